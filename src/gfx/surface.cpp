@@ -1,0 +1,122 @@
+// The back buffer's primitives: fills, lines, the fade's darkening and rectangle clipping.
+#include "gfx/surface.h"
+
+#include <algorithm>
+
+namespace zintaro {
+
+Rgb UnpackRgb565(Colour colour) {
+  return Rgb{static_cast<uint8_t>((colour >> 8) & 0xF8), static_cast<uint8_t>((colour >> 3) & 0xFC),
+             static_cast<uint8_t>((colour << 3) & 0xF8)};
+}
+
+Colour PackRgb565(uint8_t red, uint8_t green, uint8_t blue) {
+  return static_cast<Colour>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
+}
+
+Surface::Surface(int32_t width, int32_t height)
+    : pixels(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0))),
+      width(std::max(width, 0)),
+      height(std::max(height, 0)),
+      clip{0, this->width, 0, this->height} {
+  Clear(0);
+}
+
+// The callers keep their pixels on the surface; a stray one is dropped rather than written
+// past the buffer.
+void Surface::SetPixel(int32_t x, int32_t y, Colour colour) {
+  if (Contains(x, y)) pixels[Index(x, y)] = colour;
+}
+
+void Surface::Clear(Colour colour) { std::fill(pixels.begin(), pixels.end(), colour); }
+
+void Surface::FillRect(const Rect& rect, Colour colour) {
+  const int32_t left = std::max(rect.left, 0);
+  const int32_t right = std::min(rect.right, width);
+  const int32_t top = std::max(rect.top, 0);
+  const int32_t bottom = std::min(rect.bottom, height);
+  if (right <= left || bottom <= top) return;
+  for (int32_t y = top; y < bottom; ++y) {
+    std::fill_n(pixels.begin() + static_cast<ptrdiff_t>(Index(left, y)), right - left, colour);
+  }
+}
+
+void Surface::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Colour colour) {
+  FillRect(Rect{left, right, top, bottom}, colour);
+}
+
+// The error term starts at 4*minor - major rather than at the midpoint, so the first step is
+// diagonal as soon as the minor difference reaches a quarter of the major one.
+void Surface::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Colour colour) {
+  if (y0 > y1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  int32_t dx = x1 - x0;
+  const int32_t dy = y1 - y0;
+  int32_t stepX = 1;
+  if (dx <= 0) {
+    dx = -dx;
+    stepX = -1;
+  }
+  int32_t x = x0;
+  int32_t y = y0;
+  SetPixel(x, y, colour);
+  if (dx > dy) {
+    int32_t e = 4 * dy - dx;
+    for (int32_t i = 0; i < dx; ++i) {
+      if (e >= 0) {
+        ++y;
+        e += 4 * dy - 4 * dx;
+      } else {
+        e += 4 * dy;
+      }
+      x += stepX;
+      SetPixel(x, y, colour);
+    }
+  } else {
+    int32_t e = 4 * dx - dy;
+    for (int32_t i = 0; i < dy; ++i) {
+      if (e >= 0) {
+        x += stepX;
+        e += 4 * dx - 4 * dy;
+      } else {
+        e += 4 * dx;
+      }
+      ++y;
+      SetPixel(x, y, colour);
+    }
+  }
+}
+
+bool Surface::Darken(uint32_t amount, bool red, bool green, bool blue) {
+  const int a = static_cast<int>(amount & 0xFF);
+  bool done = true;
+  auto lower = [&](uint8_t& v) {
+    if (v == 0) return;
+    v = static_cast<uint8_t>(v - a > 0 ? v - a : 0);
+    done = false;
+  };
+  for (Colour& pixel : pixels) {
+    Rgb c = UnpackRgb565(pixel);
+    if (red) lower(c.red);
+    if (green) lower(c.green);
+    if (blue) lower(c.blue);
+    pixel = PackRgb565(c.red, c.green, c.blue);
+  }
+  return done;
+}
+
+bool Surface::Clip(Rect& rect) const {
+  if (rect.left >= clip.right || rect.top >= clip.bottom || rect.right <= clip.left ||
+      rect.bottom <= clip.top) {
+    return false;
+  }
+  rect.left = std::max(rect.left, clip.left);
+  rect.top = std::max(rect.top, clip.top);
+  rect.right = std::min(rect.right, clip.right);
+  rect.bottom = std::min(rect.bottom, clip.bottom);
+  return true;
+}
+
+}  // namespace zintaro
