@@ -14,7 +14,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Append(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+void Append(Bytes& out, const std::string& text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
 
 void AppendU32(Bytes& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -24,7 +26,8 @@ void AppendU32(Bytes& out, uint32_t value) {
 Bytes Chunk(const std::string& id, const Bytes& body, int64_t declared = -1) {
   Bytes out;
   Append(out, id);
-  AppendU32(out, declared < 0 ? static_cast<uint32_t>(body.size()) : static_cast<uint32_t>(declared));
+  AppendU32(out,
+            declared < 0 ? static_cast<uint32_t>(body.size()) : static_cast<uint32_t>(declared));
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
@@ -40,7 +43,9 @@ Bytes Wave(const std::vector<Bytes>& chunks) {
 
 Bytes Fill(size_t count, uint8_t value) { return Bytes(count, value); }
 
-Bytes Samples(const SoundClip& clip) { return Bytes(clip.Samples(), clip.Samples() + clip.Length()); }
+Bytes Samples(const SoundClip& clip) {
+  return Bytes(clip.Samples(), clip.Samples() + clip.Length());
+}
 
 TEST(SoundClipLoad, WalksTheChunks) {
   const Bytes samples = {10, 20, 30, 40, 50};
@@ -58,14 +63,17 @@ TEST(SoundClipLoad, WalksTheChunks) {
     Bytes expected;
   };
   const Case cases[] = {
-      {"fmt, other, data", Wave({Chunk("fmt ", Fill(16, 1)), Chunk("fact", Fill(4, 2)), Chunk("data", samples)}),
+      {"fmt, other, data",
+       Wave({Chunk("fmt ", Fill(16, 1)), Chunk("fact", Fill(4, 2)), Chunk("data", samples)}),
        samples},
       {"odd chunk then its pad byte", Wave({oddChunk, Chunk("data", samples)}), samples},
       {"odd data chunk last", Wave({Chunk("data", {7, 8, 9})}), {7, 8, 9}},
       {"no data chunk", Wave({Chunk("fmt ", Fill(16, 1))}), {}},
       {"nothing after the header", Wave({}), {}},
       {"data longer than the file", Wave({Chunk("data", samples, 1000)}), samples},
-      {"last data chunk wins", Wave({Chunk("data", {1, 2}), Chunk("data", {3, 4, 5, 6})}), {3, 4, 5, 6}},
+      {"last data chunk wins",
+       Wave({Chunk("data", {1, 2}), Chunk("data", {3, 4, 5, 6})}),
+       {3, 4, 5, 6}},
       {"huge chunk size ends the walk", hugeFirst, samples},
       {"short tail ignored", trailing, samples},
   };
@@ -92,7 +100,8 @@ TEST(SoundClipLoad, RejectsWhatIsNoWaveFile) {
 }
 
 TEST(SoundClipLoad, ReadsAFileAndEmptiesOnFailure) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sound_clip_test";
+  const std::filesystem::path dir =
+      std::filesystem::path(ZINTARO_BINARY_DIR) / "test_files" / "sound_clip_load";
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "select.wav").string();
   Bytes samples(3000);

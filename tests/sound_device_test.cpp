@@ -186,7 +186,8 @@ TEST_F(SoundDeviceTest, LoopingVoiceWrapsAndRunsUntilStopped) {
 
 TEST_F(SoundDeviceTest, SeventhSoundIsDroppedWithTheGamesArguments) {
   for (size_t i = 0; i < 7; ++i) MakeClip(clips, i, Ramp(100));
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(device.Play(&clips[static_cast<size_t>(i)], false, false, -1), i);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(device.Play(&clips[static_cast<size_t>(i)], false, false, -1), i);
   EXPECT_EQ(device.Play(&clips[6], false, false, -1), -1);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(device.VoiceAt(i).clip, &clips[static_cast<size_t>(i)]);
 }

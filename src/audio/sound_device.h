@@ -16,9 +16,9 @@ using MixRoutine = void (*)(Voice& voice, uint8_t* buffer, uint32_t count);
 
 struct Voice {
   MixRoutine mix = nullptr;
-  uint32_t position = 0;          // next sample of the clip
+  uint32_t position = 0;            // next sample of the clip
   const SoundClip* clip = nullptr;  // not owned; none means the voice is free
-  bool loop = false;              // start the clip again when it ends
+  bool loop = false;                // start the clip again when it ends
 };
 
 // The additive mixer of every voice: each byte becomes min(255, max(0, out + sample - 128)), so
