@@ -55,7 +55,7 @@ class ByteStream {
   // Writes the Position() bytes appended so far; false only when the file cannot be created.
   bool Save(const std::string& path) const;
 
-  // The block, or null when the stream has none.
+  // The block; null when the stream has none (and possibly when it is empty).
   const uint8_t* Bytes() const { return hasBlock ? bytes.data() : nullptr; }
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
   uint32_t Position() const { return position; }
