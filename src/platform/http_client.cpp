@@ -112,6 +112,8 @@ class CurlHttpClient final : public HttpClient {
     // A direct connection, whatever proxy the environment names.
     ok = ok && curl_easy_setopt(request_, CURLOPT_PROXY, "") == CURLE_OK;
     ok = ok && curl_easy_setopt(request_, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    // A cancel during a slow name look-up must not wait for the resolver thread.
+    ok = ok && curl_easy_setopt(request_, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(request_, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(request_, CURLOPT_HTTP_VERSION,
                                 static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK;
