@@ -18,12 +18,12 @@ constexpr int32_t kFrameAllowance = 48;
 
 }  // namespace
 
-DesktopPlatform::DesktopPlatform(std::string modulePath, int32_t scale, std::string registryPath,
-                                 SingleInstance* guard)
-    : modulePath(std::move(modulePath)),
-      scale(scale),
+DesktopPlatform::DesktopPlatform(std::string executable, int32_t windowScale,
+                                 std::string registryPath, SingleInstance* instanceGuard)
+    : modulePath(std::move(executable)),
+      scale(windowScale),
       registry(std::move(registryPath)),
-      guard(guard) {
+      guard(instanceGuard) {
   pressed.fill(0);
 }
 

@@ -24,8 +24,8 @@ class DesktopPlatform : public Platform {
  public:
   // `scale` 0 picks the largest whole factor (at most 4) that fits the screen. `guard`, when
   // given, hears later copies asking for the window.
-  DesktopPlatform(std::string modulePath, int32_t scale, std::string registryPath,
-                  SingleInstance* guard);
+  DesktopPlatform(std::string executable, int32_t windowScale, std::string registryPath,
+                  SingleInstance* instanceGuard);
   ~DesktopPlatform() override;
   DesktopPlatform(const DesktopPlatform&) = delete;
   DesktopPlatform& operator=(const DesktopPlatform&) = delete;

@@ -13,8 +13,8 @@
 
 namespace zintaro::platform {
 
-HeadlessPlatform::HeadlessPlatform(std::string modulePath, uint32_t seed, std::string registryPath)
-    : modulePath(std::move(modulePath)), tick(seed), registry(std::move(registryPath)) {}
+HeadlessPlatform::HeadlessPlatform(std::string executable, uint32_t seed, std::string registryPath)
+    : modulePath(std::move(executable)), tick(seed), registry(std::move(registryPath)) {}
 
 void HeadlessPlatform::SetScript(std::vector<ScriptCommand> commands, std::string name) {
   script = std::move(commands);

@@ -18,7 +18,7 @@ class HeadlessPlatform : public Platform {
  public:
   // The clock starts at `seed` and moves only while the loop waits, so every frame is 16 ms after
   // the one before. `registryPath` empty keeps the device settings in memory.
-  HeadlessPlatform(std::string modulePath, uint32_t seed, std::string registryPath = {});
+  HeadlessPlatform(std::string executable, uint32_t seed, std::string registryPath = {});
 
   // The commands to play, in order; `scriptName` prefixes the messages about them. When the
   // commands have run out, the Quit message is posted. Without a script the run goes on until

@@ -57,7 +57,7 @@ bool ValidName(const std::string& name) {
 
 }  // namespace
 
-RegistryFile::RegistryFile(std::string path) : path(std::move(path)) {}
+RegistryFile::RegistryFile(std::string file) : path(std::move(file)) {}
 
 void RegistryFile::Read() {
   if (path.empty()) return;

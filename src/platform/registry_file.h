@@ -13,7 +13,7 @@ class RegistryFile : public Registry {
   // An empty path keeps the values in memory for the run only. The file is read afresh by every
   // operation and rewritten whole by every change, so two programs sharing it lose nothing of
   // each other's.
-  explicit RegistryFile(std::string path);
+  explicit RegistryFile(std::string file);
 
   bool OpenKey(const std::string& key) override;
   bool CreateKey(const std::string& key) override;

@@ -14,13 +14,13 @@ constexpr const char* kKeyClickValue = "Script";
 
 }  // namespace
 
-Application::Application(platform::Platform& machine, int32_t width, int32_t height)
-    : machine(machine),
-      width(width),
-      height(height),
-      backBuffer(width, height),
-      sound(machine.Wave()),
-      frameBytes(width * height * 2) {
+Application::Application(platform::Platform& platform, int32_t columns, int32_t rows)
+    : machine(platform),
+      width(columns),
+      height(rows),
+      backBuffer(columns, rows),
+      sound(platform.Wave()),
+      frameBytes(columns * rows * 2) {
   sound.Open();
   MuteKeyClicks();
 }

@@ -23,7 +23,7 @@ class Application {
 
   // Opens the sound output, makes the black back buffer and mutes the device's key clicks. The
   // platform must outlive the application.
-  Application(platform::Platform& machine, int32_t width, int32_t height);
+  Application(platform::Platform& platform, int32_t columns, int32_t rows);
   virtual ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
