@@ -41,12 +41,9 @@ bool EncodePng(std::FILE* file, png_bytep* rows, int32_t width, int32_t height) 
 
 }  // namespace
 
-bool WritePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0) return false;
-  const auto w = static_cast<std::size_t>(width);
-  const auto h = static_cast<std::size_t>(height);
-  std::vector<uint8_t> rgb(w * h * 3);
-  for (std::size_t i = 0; i < w * h; ++i) {
+std::vector<uint8_t> WidenToRgb(const uint16_t* pixels, std::size_t count) {
+  std::vector<uint8_t> rgb(count * 3);
+  for (std::size_t i = 0; i < count; ++i) {
     const uint16_t c = pixels[i];
     const auto r = static_cast<uint8_t>(c >> 11);
     const auto g = static_cast<uint8_t>((c >> 5) & 0x3F);
@@ -55,6 +52,14 @@ bool WritePng(const std::string& path, const uint16_t* pixels, int32_t width, in
     rgb[i * 3 + 1] = static_cast<uint8_t>((g << 2) | (g >> 4));
     rgb[i * 3 + 2] = static_cast<uint8_t>((b << 3) | (b >> 2));
   }
+  return rgb;
+}
+
+bool WritePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return false;
+  const auto w = static_cast<std::size_t>(width);
+  const auto h = static_cast<std::size_t>(height);
+  std::vector<uint8_t> rgb = WidenToRgb(pixels, w * h);
   std::vector<png_bytep> rows(h);
   for (std::size_t y = 0; y < h; ++y) rows[y] = rgb.data() + y * w * 3;
 

@@ -58,8 +58,10 @@ std::string ParseLine(std::string_view line, ScriptCommand& command) {
   if (word == "shot" || word == "audio" || word == "record") {
     command.kind = word == "shot" ? Kind::Shot : word == "audio" ? Kind::Audio : Kind::Record;
     if (argument.empty()) return std::string(word) + " needs a file name";
-    if (command.kind == Kind::Record && argument == "off") command.kind = Kind::RecordOff;
-    command.path = argument;
+    if (command.kind == Kind::Record && argument == "off")
+      command.kind = Kind::RecordOff;
+    else
+      command.path = argument;
     return {};
   }
   if (word == "quit") {
