@@ -501,13 +501,26 @@ TEST(BoardConsistency, RejectsWhatNoPlayCouldLeave) {
       {"below the grid", [](Board& b) { b.cells[29].y = 175; }},
       {"counter at zero", [](Board& b) { b.cells[7].fallCounter = 0; }},
       {"counter past a cell", [](Board& b) { b.cells[7].slideCounter = 33; }},
+      {"between two cells at rest", [](Board& b) { b.cells[5].x = 10; }},
+      {"sliding further than its counter", [](Board& b) { b.cells[4].x = 129; }},
+      {"falling less than its counter", [](Board& b) { b.cells[0].fallCounter = 8; }},
+      {"counter running at rest", [](Board& b) { b.cells[9].fallCounter = 2; }},
+      {"slide counter left in an empty cell", [](Board& b) {
+         b.cells[9].state = Cell::Empty;
+         b.cells[9].slideCounter = 2;
+       }},
       {"grid of another size", [](Board& b) { b.rows = 7; }},
   };
   Board sound;
   sound.Setup(32);
   sound.Generate(3, 99);
-  sound.cells[4].x = 130;  // blocks between two cells, as in a fall or a slide, are fine
+  // Blocks between two cells in a fall or a slide are fine, as far as their counters say.
+  sound.cells[4].state = Cell::Sliding;
+  sound.cells[4].x = 130;
+  sound.cells[4].slideCounter = 7;
+  sound.cells[0].state = Cell::Falling;
   sound.cells[0].y = 20;
+  sound.cells[0].fallCounter = 7;
   EXPECT_TRUE(sound.IsConsistent());
   for (const Case& c : cases) {
     Board board = sound;

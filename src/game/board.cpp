@@ -356,12 +356,25 @@ bool Board::IsConsistent() const {
   if (leftMargin != (screenWidth - columns * blockSize) / 2) return false;
   if (!Usable() || !InGrid(cursorColumn, cursorRow)) return false;
   if (colours < 1 || colours > palette.size()) return false;
-  for (const Cell& cell : cells) {
-    if (cell.colour >= colours) return false;
-    if (cell.x < leftMargin || cell.x + blockSize > GridRight()) return false;
-    if (cell.y < topMargin || cell.y + blockSize > GridBottom()) return false;
-    if (cell.fallCounter < 1 || cell.fallCounter > blockSize) return false;
-    if (cell.slideCounter < 1 || cell.slideCounter > blockSize) return false;
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t column = 0; column < columns; ++column) {
+      const Cell& cell = At(column, row);
+      if (cell.colour >= colours) return false;
+      if (cell.x < leftMargin || cell.x + blockSize > GridRight()) return false;
+      if (cell.y < topMargin || cell.y + blockSize > GridBottom()) return false;
+      if (cell.fallCounter < 1 || cell.fallCounter > blockSize) return false;
+      if (cell.slideCounter < 1 || cell.slideCounter > blockSize) return false;
+      // A block away from its cell would keep that offset through every later move and could
+      // be carried off the grid. The slide counter stays with the cell, so a block that slides
+      // in later takes it over.
+      const bool sliding = cell.IsBlock() && cell.Is(Cell::Sliding);
+      if (!sliding && cell.slideCounter != 1) return false;
+      if (!cell.IsBlock()) continue;
+      const bool falling = cell.Is(Cell::Falling);
+      if (!falling && cell.fallCounter != 1) return false;
+      if (cell.x != ColumnX(column) - (sliding ? cell.slideCounter - 1 : 0)) return false;
+      if (cell.y != RowY(row) + (falling ? cell.fallCounter - 1 : 0)) return false;
+    }
   }
   return true;
 }

@@ -77,7 +77,8 @@ class Board {
   bool MarkSlides();
 
   // Whether restored fields can be played on: the cursor in the grid, 1 to 7 colours, every
-  // cell's colour below colours, its square inside the grid, its counters within a cell move.
+  // cell's colour below colours, its square inside the grid, its counters within a cell move,
+  // and every block drawn where its cell and the progress of its fall or slide put it.
   bool IsConsistent() const;
 
   bool InGrid(int32_t column, int32_t row) const {
