@@ -6,7 +6,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DZINTARO_WERROR=ON
 endif
 
-.PHONY: play test bench build setup clean tsan
+.PHONY: play test bench build setup clean tsan asan fuzz
 
 play: build
 	./$(BUILD)/zintaro $(ARGS)
@@ -24,14 +24,40 @@ build: setup $(BUILD)/build.ninja
 setup:
 	@./tools/setup.sh
 
+# The sanitizers make the compiler see conversions the plain build does not; warnings are the
+# plain build's business, so they do not stop a sanitized one.
+SANITIZED_WARNINGS = -DZINTARO_WERROR=OFF
+
 # The tests of everything that runs on more than one thread, built with the thread sanitizer.
 tsan: setup
-	cmake -S . -B build-tsan -G Ninja -DZINTARO_TSAN=ON $(CMAKE_FLAGS)
+	cmake -S . -B build-tsan -G Ninja -DZINTARO_TSAN=ON -DZINTARO_BUILD_BENCH=OFF $(CMAKE_FLAGS) \
+	  $(SANITIZED_WARNINGS)
 	cmake --build build-tsan --target zintaro_tests -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/zintaro_tests --gtest_filter='HttpClient.*:Exchange.*:OnlineScores*'
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/zintaro_tests \
+	  --gtest_filter='HttpClient.*:Exchange.*:OnlineScores*:SoundDevice*:SoundOutputThreads.*'
+
+# The whole test suite with the address and undefined-behaviour sanitizers; any finding fails
+# its test. Lightly optimised, so that it stays quick.
+ASAN_FLAGS = -DZINTARO_SANITIZE=address,undefined -DZINTARO_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
+asan: setup
+	cmake -S . -B build-asan -G Ninja $(ASAN_FLAGS) $(CMAKE_FLAGS) $(SANITIZED_WARNINGS)
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target, built by clang with libFuzzer, run for FUZZ_SECONDS each (several at once,
+# FUZZ_JOBS at a time) from seeds the game's own writers make; prints what each ran and found.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
+fuzz: setup
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DZINTARO_FUZZ=ON -DZINTARO_BUILD_TESTS=OFF -DZINTARO_BUILD_BENCH=OFF
+	cmake --build build-fuzz --target zintaro_fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) ./fuzz/run.sh build-fuzz
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

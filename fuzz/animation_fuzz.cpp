@@ -40,18 +40,39 @@ void CheckCost(Animation& animation, uint32_t contentSize) {
 }
 
 void Play(AnimSequence& sequence) {
+  // The frames counted since the last step, kept the way the sequence keeps them, tell a call
+  // that stepped from one that only waited out the delay.
+  uint8_t tick = 0;
+  int loops = 0;
   for (uint32_t frame = 0; frame < kFramesPlayed; ++frame) {
     if (frame % kSignalEvery == kSignalEvery - 1) sequence.RaiseSignal();
+    const uint8_t before = sequence.Current();
+    tick = static_cast<uint8_t>(tick + 1);
+    const bool steps = tick >= sequence.Delay();
+    if (steps) tick = 0;
     const int16_t result = sequence.Step();
     const AnimCommand* shown = sequence.CurrentCommand();
     if (shown != nullptr)
       Require(&*sequence.Commands().begin() <= shown && shown < &*sequence.Commands().end(),
               "the command on show is one of the sequence's");
-    if (result == AnimSequence::kNothingNew) continue;
+    const bool eventOfOne = shown != nullptr && shown->type == AnimCommand::Emit &&
+                            shown->param == AnimSequence::kNothingNew;
+    if (result == AnimSequence::kNothingNew && !eventOfOne) {
+      if (!steps) continue;
+      // A step that found only a loop of control commands keeps the frame on show. Such a step
+      // is the slowest there is and every later one repeats it, so after a second one (with the
+      // signal raised in between, which may open the loop) there is nothing more to learn.
+      Require(sequence.Current() == before, "a step caught in a loop keeps what was on show");
+      if (++loops == 2) return;
+      sequence.RaiseSignal();
+      continue;
+    }
+    Require(steps, "the sequence steps every time its delay has passed, and only then");
     if (shown == nullptr) {
       Require(result == AnimSequence::kEnded, "nothing on show after a frame or an event");
       // The online scores screen loops its sequence.
       sequence.Rewind();
+      tick = 0;
       Require(sequence.Current() == 0, "rewinding goes back to the first command");
       continue;
     }

@@ -29,7 +29,7 @@ class SettingsFileTest : public testing::Test {
 
   void Put(const Bytes& bytes) const {
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
   }
 

@@ -1,0 +1,59 @@
+#!/bin/sh
+# Runs every fuzz target of a fuzz build for FUZZ_SECONDS seconds, FUZZ_JOBS targets at a time,
+# from fresh seeds and the corpus the earlier runs kept, and prints for each target how many
+# inputs it ran and how many it found at fault. Fails when any target found one.
+#
+# Usage: fuzz/run.sh <fuzz build folder> [target...]
+set -eu
+
+build=${1:?usage: fuzz/run.sh <fuzz build folder> [target...]}
+shift
+seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_JOBS:-$(nproc)}
+here=$(cd "$(dirname "$0")" && pwd)
+out="$build/fuzz"
+targets=${*:-$(cd "$out" && ls fuzz_* | sed 's/^fuzz_//')}
+
+rm -rf "$out/seeds" "$out/logs"
+"$out/zintaro_fuzz_seeds" "$out/seeds"
+mkdir -p "$out/logs"
+
+# One target: a corpus of its own that grows from run to run, and findings kept apart.
+# A single input may allocate at most 16 MB: the game's loaders never need more than a few
+# hundred kilobytes, whatever a file claims.
+run_one() {
+  name=$1
+  mkdir -p "$out/corpus/$name" "$out/findings/$name" "$out/seeds/$name"
+  dict=""
+  [ -f "$here/$name.dict" ] && dict="-dict=$here/$name.dict"
+  # shellcheck disable=SC2086
+  "$out/fuzz_$name" "$out/corpus/$name" "$out/seeds/$name" $dict \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=16 \
+    -max_len=8192 -print_final_stats=1 -artifact_prefix="$out/findings/$name/" \
+    > "$out/logs/$name.log" 2>&1 || true
+}
+
+running=0
+for name in $targets; do
+  run_one "$name" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait
+    running=0
+  fi
+done
+wait
+
+status=0
+printf '%-18s %12s %9s\n' target executions findings
+for name in $targets; do
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/logs/$name.log" | tail -n 1)
+  found=$(find "$out/findings/$name" -type f \( -name 'crash-*' -o -name 'leak-*' -o \
+    -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+  printf '%-18s %12s %9s\n' "$name" "${runs:-?}" "$found"
+  if [ "$found" -gt 0 ] || [ -z "$runs" ]; then
+    status=1
+    echo "  see $out/logs/$name.log and $out/findings/$name/" >&2
+  fi
+done
+exit $status
