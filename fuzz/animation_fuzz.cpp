@@ -55,10 +55,10 @@ void Play(AnimSequence& sequence) {
     if (shown != nullptr)
       Require(&*sequence.Commands().begin() <= shown && shown < &*sequence.Commands().end(),
               "the command on show is one of the sequence's");
+    if (result == AnimSequence::kNothingNew && !steps) continue;
     const bool eventOfOne = shown != nullptr && shown->type == AnimCommand::Emit &&
                             shown->param == AnimSequence::kNothingNew;
     if (result == AnimSequence::kNothingNew && !eventOfOne) {
-      if (!steps) continue;
       // A step that found only a loop of control commands keeps the frame on show. Such a step
       // is the slowest there is and every later one repeats it, so after a second one (with the
       // signal raised in between, which may open the loop) there is nothing more to learn.
