@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -18,6 +19,8 @@ constexpr size_t kMaxTargetLength = 2048;
 constexpr size_t kMaxBodyLength = 64;
 constexpr const char* kBody = "OK";
 constexpr size_t kMaxLoggedLength = 64;
+// The game makes one request an exchange; an idle kept-alive connection only holds a slot.
+constexpr int kKeepAliveSeconds = 2;
 
 // What the handler saw, for the log line written after the reply; the log never carries the
 // query string, since the check value in it would give the check's constants away over time.
@@ -30,6 +33,7 @@ void Answer(httplib::Response& response, int status, const std::string& text) {
 
 // Text from the peer goes into the log only as printable characters, and not too much of it.
 std::string Printable(std::string_view text) {
+  if (text.empty()) return "-";
   std::string out;
   for (char c : text.substr(0, kMaxLoggedLength)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
   if (text.size() > kMaxLoggedLength) out += "...";
@@ -72,7 +76,7 @@ ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, L
   http->set_payload_max_length(kMaxBodyLength);
   http->set_read_timeout(settings.timeoutSeconds);
   http->set_write_timeout(settings.timeoutSeconds);
-  http->set_keep_alive_timeout(settings.timeoutSeconds);
+  http->set_keep_alive_timeout(std::min(settings.timeoutSeconds, kKeepAliveSeconds));
   http->set_tcp_nodelay(true);
 
   // Runs after the headers are read and before any body is: limits on the request as a whole.
