@@ -2,6 +2,7 @@
 #include "score_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,9 @@ constexpr const char* kBody = "OK";
 constexpr size_t kMaxLoggedLength = 64;
 // The game makes one request an exchange; an idle kept-alive connection only holds a slot.
 constexpr int kKeepAliveSeconds = 2;
+// The library listens with a backlog of five, too short for a handful of clients connecting at
+// the same moment: the rest lose their first SYN and wait a second to try again.
+constexpr int kListenBacklog = 512;
 
 // What the handler saw, for the log line written after the reply; the log never carries the
 // query string, since the check value in it would give the check's constants away over time.
@@ -78,6 +82,10 @@ ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, L
   http->set_write_timeout(settings.timeoutSeconds);
   http->set_keep_alive_timeout(std::min(settings.timeoutSeconds, kKeepAliveSeconds));
   http->set_tcp_nodelay(true);
+  http->set_socket_options([this](socket_t socket) {
+    httplib::default_socket_options(socket);
+    listenSocket = socket;  // the last one offered is the one that was bound
+  });
 
   // Runs after the headers are read and before any body is: limits on the request as a whole.
   http->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
@@ -112,8 +120,11 @@ ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, L
 ScoreServer::~ScoreServer() = default;
 
 int ScoreServer::Bind(const std::string& host, int port) {
-  if (port == 0) return http->bind_to_any_port(host);
-  return http->bind_to_port(host, port) ? port : -1;
+  const int bound = port == 0 ? http->bind_to_any_port(host)
+                              : (http->bind_to_port(host, port) ? port : -1);
+  // Listening again on a listening socket only changes its backlog.
+  if (bound > 0 && listenSocket >= 0) listen(listenSocket, kListenBacklog);
+  return bound;
 }
 
 bool ScoreServer::Run() {

@@ -55,6 +55,7 @@ class ScoreServer {
   const LogSink log;
   RateLimiter limiter;
   std::unique_ptr<httplib::Server> http;
+  int listenSocket = -1;
   std::atomic<bool> runCalled{false};
   std::atomic<bool> runEnded{false};
   std::atomic<bool> stopRequested{false};
