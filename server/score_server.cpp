@@ -15,7 +15,8 @@ namespace zintaro::server {
 
 namespace {
 
-constexpr const char* kScriptPath = "/highscorescript/highscore.asp";
+// The library matches routes as regular expressions, so the dot is escaped.
+constexpr const char* kScriptRoute = R"(/highscorescript/highscore\.asp)";
 constexpr size_t kMaxTargetLength = 2048;
 constexpr size_t kMaxBodyLength = 64;
 constexpr const char* kBody = "OK";
@@ -106,7 +107,7 @@ ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, L
     }
     return httplib::Server::HandlerResponse::Handled;
   });
-  http->Post(kScriptPath, [this](const httplib::Request& request, httplib::Response& response) {
+  http->Post(kScriptRoute, [this](const httplib::Request& request, httplib::Response& response) {
     Handle(request, response);
   });
   http->set_error_handler([](const httplib::Request&, httplib::Response& response) {
@@ -123,7 +124,7 @@ int ScoreServer::Bind(const std::string& host, int port) {
   const int bound = port == 0 ? http->bind_to_any_port(host)
                               : (http->bind_to_port(host, port) ? port : -1);
   // Listening again on a listening socket only changes its backlog.
-  if (bound > 0 && listenSocket >= 0) listen(listenSocket, kListenBacklog);
+  if (bound > 0 && listenSocket >= 0) ::listen(listenSocket, kListenBacklog);
   return bound;
 }
 

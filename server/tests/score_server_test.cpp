@@ -88,6 +88,8 @@ TEST(ScoreServer, RefusesBadRequestsAndLeavesTheTableAlone) {
       {"oversized body", SubmitTarget("ANN", 100), std::string(65, 'K')},
       {"other body", SubmitTarget("ANN", 100), "KO"},
       {"other script", "/highscorescript/other.asp?game=Zintaro&init=ANN" + goodTail, "OK"},
+      {"near miss of the script", "/highscorescript/highscoreXasp?game=Zintaro&init=ANN" + goodTail,
+       "OK"},
   };
   for (const Case& c : cases) {
     const testing::Reply reply = Post(server.Port(), c.target, c.body);
