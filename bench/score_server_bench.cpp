@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/loopback_server.h"
+#include "tests/loopback_server.h"
 
 namespace zintaro::server {
 namespace {
