@@ -15,10 +15,9 @@ thread_local bool refusingThread = false;
 
 }  // namespace
 
-ConnectionQueue::ConnectionQueue(size_t workers, size_t maxConnectionsValue)
+ConnectionQueue::ConnectionQueue(size_t maxConnectionsValue)
     : maxConnections(std::max<size_t>(1, maxConnectionsValue)) {
-  const size_t count = std::clamp<size_t>(workers, 1, maxConnections);
-  for (size_t i = 0; i < count; ++i) threads.emplace_back([this] { Work(); });
+  for (size_t i = 0; i < maxConnections; ++i) threads.emplace_back([this] { Work(); });
   threads.emplace_back([this] { Refuse(); });
 }
 

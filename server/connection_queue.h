@@ -13,13 +13,14 @@
 
 namespace zintaro::server {
 
-// Each accepted connection arrives as one job. Up to maxConnections are served by the workers;
-// the ones beyond go to a single refusing thread that answers them "busy" at once (see
-// Refusing). When even its short line is full, the accepting thread waits, and new
-// connections stay in the system's listen backlog or are turned away there.
+// Each accepted connection arrives as one job. Up to maxConnections are served at once, each by
+// a worker of its own, so a few idle peers cannot hold up the rest; the ones beyond go to a
+// single refusing thread that answers them "busy" at once (see Refusing). When even its short
+// line is full, the accepting thread waits, and new connections stay in the system's listen
+// backlog or are turned away there.
 class ConnectionQueue : public httplib::TaskQueue {
  public:
-  ConnectionQueue(size_t workers, size_t maxConnections);
+  explicit ConnectionQueue(size_t maxConnections);
   ~ConnectionQueue() override;
   ConnectionQueue(const ConnectionQueue&) = delete;
   ConnectionQueue& operator=(const ConnectionQueue&) = delete;
@@ -41,7 +42,7 @@ class ConnectionQueue : public httplib::TaskQueue {
   std::condition_variable refusalRoom;
   std::deque<std::function<void()>> jobs;
   std::deque<std::function<void()>> refusals;
-  size_t connections = 0;  // queued and being served by the workers
+  size_t connections = 0;  // queued for or being served by the workers
   bool stopping = false;
   std::vector<std::thread> threads;
 };

@@ -72,11 +72,10 @@ ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, L
       log(std::move(logValue)),
       limiter(settings.ratePerMinute),
       http(std::make_unique<httplib::Server>()) {
-  const auto workers = settings.workers;
   const auto maxConnections = settings.maxConnections;
   // The library takes ownership of the queue it is handed.
-  http->new_task_queue = [workers, maxConnections] {
-    return std::make_unique<ConnectionQueue>(workers, maxConnections).release();
+  http->new_task_queue = [maxConnections] {
+    return std::make_unique<ConnectionQueue>(maxConnections).release();
   };
   http->set_payload_max_length(kMaxBodyLength);
   http->set_read_timeout(settings.timeoutSeconds);

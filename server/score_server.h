@@ -23,7 +23,6 @@ struct ServerSettings {
   ServiceSettings service;
   int ratePerMinute = 30;       // submissions a minute from one address
   size_t maxConnections = 256;  // connections held at once; those beyond are answered 503
-  size_t workers = 16;          // threads serving the held connections
   int timeoutSeconds = 5;       // for reading a request and writing a reply
 };
 

@@ -59,7 +59,7 @@ void ScoreStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const {
 ScoreStore::~ScoreStore() = default;
 
 std::unique_ptr<ScoreStore> ScoreStore::Open(const std::string& path) {
-  std::unique_ptr<ScoreStore> store(new ScoreStore());
+  auto store = std::make_unique<ScoreStore>(Token{});
   sqlite3* handle = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &handle,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |

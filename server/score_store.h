@@ -17,10 +17,13 @@ struct sqlite3_stmt;
 namespace zintaro::server {
 
 class ScoreStore {
+  struct Token {};
+
  public:
   // Opens or creates the file; nullptr when it cannot be opened as a score database.
   static std::unique_ptr<ScoreStore> Open(const std::string& path);
 
+  explicit ScoreStore(Token) {}  // made by Open only
   ~ScoreStore();
   ScoreStore(const ScoreStore&) = delete;
   ScoreStore& operator=(const ScoreStore&) = delete;
@@ -45,7 +48,6 @@ class ScoreStore {
   };
   using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-  ScoreStore() = default;
   bool Prepare();
   std::optional<std::vector<ScoreEntry>> ReadBest(std::string_view game);
   bool Step(sqlite3_stmt* statement);

@@ -78,9 +78,10 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       }
       options.ratePerMinute = static_cast<int>(*rate);
     } else {
-      const std::optional<long> count = ParseNumber(value, 1, 10000);
+      // One thread serves each held connection.
+      const std::optional<long> count = ParseNumber(value, 1, 1024);
       if (!count) {
-        error = "--max-connections takes a number from 1 to 10000";
+        error = "--max-connections takes a number from 1 to 1024";
         return std::nullopt;
       }
       options.maxConnections = static_cast<size_t>(*count);

@@ -40,6 +40,7 @@ TEST(ParseOptions, RefusesWrongCommandLines) {
       {"--db", "s.db", "--rate", "0"},
       {"--db", "s.db", "--rate", "ten"},
       {"--db", "s.db", "--max-connections", "-1"},
+      {"--db", "s.db", "--max-connections", "5000"},
       {"--db", "s.db", "--game", "two words"},
       {"--db", "s.db", "--game", "a&b=c"},
   };
