@@ -22,7 +22,9 @@ void IntroScreen::Frame() {
     // The animation was laid out around a point half the screen's width from the top-left, not
     // around the centre of the taller screen.
     const int32_t origin = owner.width / 2;
-    if (image != nullptr) image->DrawOpaqueClipped(owner.backBuffer, origin + command->x, origin + command->y);
+    if (image != nullptr) {
+      image->DrawOpaqueClipped(owner.backBuffer, origin + command->x, origin + command->y);
+    }
   }
   if (sequence->Step() == AnimSequence::kEnded) {
     owner.SwitchScreen(ScreenId::MainMenu);

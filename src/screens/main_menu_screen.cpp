@@ -36,7 +36,8 @@ void MainMenuScreen::Enter() {
   movers[1].Init(centre - 79, -19, centre - 79, 19, 0, step, image(sprite::kTopLeftPiece));
   movers[2].Init(centre + 79, -19, centre + 79, 19, 0, step, image(sprite::kTopRightPiece));
   movers[3].Init(-25, 46, centre - kRowSpread, 46, step, 0, image(sprite::kMenuHeaderPiece));
-  movers[4].Init(width + 25, 46, centre + kRowSpread, 46, -step, 0, image(sprite::kMenuHeaderPiece));
+  movers[4].Init(width + 25, 46, centre + kRowSpread, 46, -step, 0,
+                 image(sprite::kMenuHeaderPiece));
 
   for (int32_t k = 0; k < kRowCount; ++k) {
     const int32_t y = kFirstRowY + kRowPitch * k;

@@ -53,7 +53,8 @@ void InitPanel(std::span<Mover> movers, const SpriteSheet& sheet, int32_t width)
     Sideways(movers[static_cast<size_t>(6 + i)], sheet, sprite::kPanelMiddle, width, i % 2 == 0,
              centre, kPanelTopY + kRowPitch * (i + 1));
   }
-  Sideways(movers[14], sheet, sprite::kPanelBottom, width, false, centre, kPanelTopY + kRowPitch * 9);
+  Sideways(movers[14], sheet, sprite::kPanelBottom, width, false, centre,
+           kPanelTopY + kRowPitch * 9);
 }
 
 void InitPlate(Mover& mover, const SpriteSheet& sheet, int32_t x, int32_t step) {
