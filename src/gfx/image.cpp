@@ -25,9 +25,9 @@ size_t PixelIndex(int32_t column, int32_t row, uint8_t width) {
 
 }  // namespace
 
-Image::Image(uint8_t width, uint8_t height, std::vector<Colour> pixels)
-    : width(width), height(height), pixels(std::move(pixels)) {
-  this->pixels.resize(static_cast<size_t>(width) * height, 0);
+Image::Image(uint8_t newWidth, uint8_t newHeight, std::vector<Colour> newPixels)
+    : width(newWidth), height(newHeight), pixels(std::move(newPixels)) {
+  pixels.resize(static_cast<size_t>(width) * height, 0);
 }
 
 void Image::Read(ByteStream& stream) {

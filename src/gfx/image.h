@@ -16,7 +16,7 @@ class Image {
   Image() = default;
   // An image made in code; pixels are row-major from the top-left. Missing pixels are 0 and
   // surplus ones are dropped, so the buffer always holds exactly width × height colours.
-  Image(uint8_t width, uint8_t height, std::vector<Colour> pixels = {});
+  Image(uint8_t newWidth, uint8_t newHeight, std::vector<Colour> newPixels = {});
 
   // Reads one image record, replacing what the image held.
   void Read(ByteStream& stream);

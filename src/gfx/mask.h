@@ -12,7 +12,7 @@ class Image;
 class Mask {
  public:
   Mask() = default;
-  Mask(int32_t width, int32_t height) { Create(width, height); }
+  Mask(int32_t newWidth, int32_t newHeight) { Create(newWidth, newHeight); }
 
   // All bits clear; a negative size counts as 0.
   void Create(int32_t width, int32_t height);

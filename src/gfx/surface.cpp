@@ -14,10 +14,10 @@ Colour PackRgb565(uint8_t red, uint8_t green, uint8_t blue) {
   return static_cast<Colour>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
 }
 
-Surface::Surface(int32_t width, int32_t height)
-    : pixels(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0))),
-      width(std::max(width, 0)),
-      height(std::max(height, 0)),
+Surface::Surface(int32_t columns, int32_t rows)
+    : pixels(static_cast<size_t>(std::max(columns, 0)) * static_cast<size_t>(std::max(rows, 0))),
+      width(std::max(columns, 0)),
+      height(std::max(rows, 0)),
       clip{0, this->width, 0, this->height} {
   Clear(0);
 }

@@ -18,9 +18,9 @@ namespace zintaro {
 // cursor, Back deletes.
 class TextEntry {
  public:
-  // Holds capacity − 1 characters and a zero byte. The capacity is kept between 2 and 129 so
+  // Holds size − 1 characters and a zero byte. The size is kept between 2 and 129 so
   // that the field holds a character and the cursor fits its signed byte.
-  explicit TextEntry(uint32_t capacity);
+  explicit TextEntry(uint32_t size);
 
   // Empties the field and puts the cursor back at the start.
   void Clear();

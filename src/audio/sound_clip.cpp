@@ -1,0 +1,72 @@
+// Loading a sound clip: the RIFF/WAVE chunk walk that finds the samples.
+#include "audio/sound_clip.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace zintaro {
+namespace {
+
+constexpr size_t kRiffHeaderSize = 12;
+constexpr size_t kChunkHeaderSize = 8;
+
+uint32_t ReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  uint8_t block[4096];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file.get())) > 0)
+    bytes.insert(bytes.end(), block, block + got);
+  return !std::ferror(file.get());
+}
+
+}  // namespace
+
+bool SoundClip::Load(const std::string& path) {
+  samples_.clear();
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  return LoadFromMemory(bytes.data(), bytes.size());
+}
+
+bool SoundClip::LoadFromMemory(const uint8_t* data, size_t size) {
+  samples_.clear();
+  if (size < kRiffHeaderSize || std::memcmp(data, "RIFF", 4) != 0 ||
+      std::memcmp(data + 8, "WAVE", 4) != 0)
+    return false;
+
+  // The last "data" chunk wins. Offsets are kept wide so that a huge chunk size read from a
+  // damaged file ends the walk instead of wrapping around to an earlier offset.
+  const uint8_t* found = nullptr;
+  size_t foundLength = 0;
+  uint64_t offset = kRiffHeaderSize;
+  while (offset + kChunkHeaderSize <= size) {
+    const uint8_t* chunk = data + offset;
+    const uint32_t chunkSize = ReadU32(chunk + 4);
+    const uint64_t start = offset + kChunkHeaderSize;
+    if (std::memcmp(chunk, "data", 4) == 0) {
+      found = data + start;
+      foundLength = static_cast<size_t>(std::min<uint64_t>(chunkSize, size - start));
+    }
+    // Chunks are padded to an even size; the pad byte is not counted in the size.
+    offset = start + chunkSize + (chunkSize & 1u);
+  }
+  if (found != nullptr) samples_.assign(found, found + foundLength);
+  return true;
+}
+
+void SoundClip::Assign(std::vector<uint8_t> samples) { samples_ = std::move(samples); }
+
+}  // namespace zintaro

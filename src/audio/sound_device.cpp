@@ -1,0 +1,111 @@
+// The sound output's voices, its additive mixer and the two-buffer queue of the wave output.
+#include "audio/sound_device.h"
+
+#include <algorithm>
+
+namespace zintaro {
+
+void MixAdditive(Voice& voice, uint8_t* buffer, uint32_t count) {
+  const SoundClip& clip = *voice.clip;
+  const uint8_t* samples = clip.Samples();
+  const uint32_t length = clip.Length();
+  auto add = [](uint8_t out, uint8_t sample) {
+    return static_cast<uint8_t>(std::clamp(out + sample - 128, 0, 255));
+  };
+
+  if (!voice.loop) {
+    // A finished voice is freed one buffer after its last sample, so that buffer is still
+    // queued and silent for it.
+    if (voice.position >= length) {
+      voice.clip = nullptr;
+      return;
+    }
+    const uint32_t n = std::min(count, length - voice.position);
+    for (uint32_t i = 0; i < n; ++i) buffer[i] = add(buffer[i], samples[voice.position + i]);
+    voice.position += n;
+    return;
+  }
+
+  if (length == 0) return;  // an empty looping clip has nothing to repeat
+  for (uint32_t i = 0; i < count; ++i) {
+    if (voice.position >= length) voice.position = 0;
+    buffer[i] = add(buffer[i], samples[voice.position]);
+    if (++voice.position == length) voice.position = 0;
+  }
+}
+
+SoundDevice::SoundDevice(platform::WaveOut& output) : output_(output) {
+  for (Voice& voice : voices_) voice.mix = MixAdditive;
+}
+
+SoundDevice::~SoundDevice() { Close(); }
+
+void SoundDevice::Open() {
+  Close();
+  for (Voice& voice : voices_) voice = Voice{MixAdditive, 0, nullptr, false};
+  const uint32_t devices = output_.DeviceCount();
+  for (uint32_t id = 0; id < devices && !open_; ++id)
+    open_ = output_.Open(id, &SoundDevice::BufferDone, this);
+  queued_.store(0);
+  nextBuffer_ = 0;
+}
+
+void SoundDevice::Close() {
+  if (!open_) return;
+  output_.Reset();
+  output_.Close();
+  open_ = false;
+}
+
+int SoundDevice::Play(const SoundClip* clip, bool loop, bool steal, int voice) {
+  if (clip == nullptr) return -1;
+  if (voice == -1) {
+    for (int i = 0; i < kVoiceCount && voice == -1; ++i)
+      if (voices_[static_cast<size_t>(i)].clip == nullptr) voice = i;
+    for (int i = kVoiceCount - 1; i >= 0 && voice == -1 && steal; --i)
+      if (!voices_[static_cast<size_t>(i)].loop) voice = i;
+    if (voice == -1) return -1;
+  }
+  if (voice < 0 || voice >= kVoiceCount) return -1;
+
+  Voice& chosen = voices_[static_cast<size_t>(voice)];
+  if (chosen.clip != clip) {
+    chosen.clip = clip;
+    chosen.position = 0;
+    chosen.loop = loop;
+  }
+  return voice;
+}
+
+void SoundDevice::StopAll() {
+  for (Voice& voice : voices_) voice.clip = nullptr;
+}
+
+void SoundDevice::Pump() {
+  // The buffer at nextBuffer_ is never one the output still holds: at most two are queued, and
+  // the other one is the last handed over.
+  while (queued_.load() < 2) {
+    uint8_t* buffer = buffers_[nextBuffer_].data();
+    if (!MixBuffer(buffer)) return;
+    // Counted before the write: the output may report the buffer done before Write returns.
+    queued_.fetch_add(1);
+    output_.Write(buffer, kBufferSize);
+    nextBuffer_ = 1 - nextBuffer_;
+  }
+}
+
+bool SoundDevice::MixBuffer(uint8_t* buffer) {
+  const bool anyPlaying = std::any_of(voices_.begin(), voices_.end(),
+                                      [](const Voice& voice) { return voice.clip != nullptr; });
+  if (!anyPlaying) return false;
+  std::fill_n(buffer, kBufferSize, uint8_t{128});
+  for (Voice& voice : voices_)
+    if (voice.clip != nullptr) voice.mix(voice, buffer, kBufferSize);
+  return true;
+}
+
+void SoundDevice::BufferDone(void* instance) {
+  static_cast<SoundDevice*>(instance)->queued_.fetch_sub(1);
+}
+
+}  // namespace zintaro

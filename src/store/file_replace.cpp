@@ -1,0 +1,40 @@
+// Whole-file writes through a temporary file and a rename, and bounded whole-file reads.
+#include "store/file_replace.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace zintaro {
+
+bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size) {
+  const std::string temporary = path + ".tmp";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+  // A full disk often shows only when the buffered bytes are pushed out, so both results count.
+  written = std::fflush(file) == 0 && written;
+  written = std::fclose(file) == 0 && written;
+  if (written) {
+    // filesystem::rename replaces an existing target in one step on every system we build for.
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    written = !error;
+  }
+  if (!written) std::remove(temporary.c_str());
+  return written;
+}
+
+bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes.resize(maxBytes);
+  const size_t got = maxBytes == 0 ? 0 : std::fread(bytes.data(), 1, maxBytes, file);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  bytes.resize(got);
+  return !failed;
+}
+
+}  // namespace zintaro

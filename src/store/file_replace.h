@@ -1,0 +1,20 @@
+// Reading and replacing the game's small stored files; a replaced file is never left half-written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zintaro {
+
+// Writes `size` bytes to a temporary file beside `path`, flushes it and renames it over `path`.
+// A crash, a kill or a full disk part-way leaves the previous file as it was; a failed write
+// removes the temporary file and gives false.
+bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size);
+
+// Reads at most `maxBytes` from the start of the file at `path` into `bytes` (shorter files give
+// fewer). False when the file cannot be opened or read.
+bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes);
+
+}  // namespace zintaro

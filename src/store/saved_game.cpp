@@ -1,0 +1,131 @@
+// Writing and checking "save.dat", and the levels each difficulty is played on.
+#include "store/saved_game.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "store/file_replace.h"
+
+namespace zintaro {
+namespace {
+
+constexpr size_t kHeaderSize = 18;
+constexpr size_t kCellSize = 7;
+constexpr uint8_t kDifficulties = 10;
+constexpr int8_t kLastPhase = 4;
+constexpr uint8_t kMarker = 0x01;
+
+// Indexed by difficulty; index 0 is no difficulty.
+constexpr std::array<uint8_t, kDifficulties + 1> kBlockSizes = {0,  32, 28, 25, 20, 18,
+                                                                16, 14, 12, 10, 8};
+constexpr std::array<uint8_t, kDifficulties + 1> kLevelLimits = {0, 3, 4, 4, 4, 4, 4, 4, 5, 5, 6};
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+int32_t GetI32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 |
+                              static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+uint8_t BlockSizeFor(uint8_t difficulty) {
+  return difficulty <= kDifficulties ? kBlockSizes[difficulty] : 0;
+}
+
+uint8_t LevelLimit(uint8_t difficulty) {
+  return difficulty <= kDifficulties ? kLevelLimits[difficulty] : 0;
+}
+
+size_t SavedGameSize(uint8_t columns, uint8_t rows) {
+  return kHeaderSize + kCellSize * columns * rows;
+}
+
+std::vector<uint8_t> EncodeSavedGame(const GameProgress& progress, const Board& board) {
+  std::vector<uint8_t> out;
+  out.reserve(kHeaderSize + kCellSize * board.cells.size());
+  out.push_back(progress.levelIndex);
+  out.push_back(progress.difficulty);
+  out.push_back(progress.reserved);
+  PutU32(out, static_cast<uint32_t>(progress.totalScore));
+  out.push_back(static_cast<uint8_t>(progress.phase));
+  out.push_back(board.columns);
+  out.push_back(board.rows);
+  out.push_back(static_cast<uint8_t>(board.cursorColumn));
+  out.push_back(static_cast<uint8_t>(board.cursorRow));
+  out.push_back(board.step);
+  out.push_back(board.colours);
+  PutU32(out, static_cast<uint32_t>(board.levelScore));
+  for (const Cell& cell : board.cells) {
+    out.insert(out.end(), {cell.links, cell.state, cell.colour, cell.fallCounter, cell.slideCounter,
+                           cell.x, cell.y});
+  }
+  return out;
+}
+
+bool DecodeSavedGame(const uint8_t* bytes, size_t size, GameProgress& progress, Board& board) {
+  if (size < kHeaderSize) return false;
+  GameProgress read;
+  read.levelIndex = bytes[0];
+  read.difficulty = bytes[1];
+  read.reserved = bytes[2];
+  read.totalScore = GetI32(bytes + 3);
+  read.phase = static_cast<int8_t>(bytes[7]);
+  if (BlockSizeFor(read.difficulty) == 0) return false;
+  if (read.levelIndex < 1 || read.levelIndex >= LevelLimit(read.difficulty)) return false;
+  if (read.phase < 0 || read.phase > kLastPhase) return false;
+
+  Board loaded;
+  if (!loaded.Setup(BlockSizeFor(read.difficulty))) return false;
+  if (bytes[8] != loaded.columns || bytes[9] != loaded.rows) return false;
+  if (size < SavedGameSize(loaded.columns, loaded.rows)) return false;
+  loaded.cursorColumn = static_cast<int8_t>(bytes[10]);
+  loaded.cursorRow = static_cast<int8_t>(bytes[11]);
+  loaded.step = bytes[12];
+  loaded.colours = bytes[13];
+  loaded.levelScore = GetI32(bytes + 14);
+  const uint8_t* at = bytes + kHeaderSize;
+  for (Cell& cell : loaded.cells) {
+    cell = Cell{at[0], at[1], at[2], at[3], at[4], at[5], at[6]};
+    at += kCellSize;
+  }
+  if (!loaded.IsConsistent()) return false;
+  // A removal shrinks the blocks from an inset of 1 up to the block size, then moves on to the
+  // fall; any other inset would leave the marked blocks on the board for hundreds of frames.
+  if (read.phase == 1 && (loaded.step < 1 || loaded.step > loaded.blockSize)) return false;
+
+  progress = read;
+  board = std::move(loaded);
+  return true;
+}
+
+bool SaveGame(const std::string& path, const GameProgress& progress, const Board& board) {
+  if (board.cells.empty() || board.cells.size() != static_cast<size_t>(board.columns) * board.rows)
+    return false;
+  const std::vector<uint8_t> bytes = EncodeSavedGame(progress, board);
+  return ReplaceFile(path, bytes.data(), bytes.size());
+}
+
+bool LoadGame(const std::string& path, GameProgress& progress, Board& board) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFilePrefix(path, kHeaderSize + kCellSize * Board::maxCells, bytes)) return false;
+  return DecodeSavedGame(bytes.data(), bytes.size(), progress, board);
+}
+
+bool MarkNoSavedGame(const std::string& path) { return ReplaceFile(path, &kMarker, 1); }
+
+bool SavedGamePresent(const std::string& path) {
+  // Append mode opens an existing file without cutting it and creates a missing one.
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) return false;
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  std::fclose(file);
+  return size > 2;
+}
+
+}  // namespace zintaro

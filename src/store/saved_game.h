@@ -1,0 +1,49 @@
+// The saved game "save.dat": the game in play, its board included, written on leaving and read back
+// to resume, even in the middle of a removal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+
+namespace zintaro {
+
+// What the game screen keeps of its own state; paused, the menu and the sounds start afresh.
+struct GameProgress {
+  uint8_t levelIndex = 1;  // level within its difficulty, from 1
+  uint8_t difficulty = 1;  // 1 to 10
+  uint8_t reserved = 0;    // no meaning; carried from the file back into the next save
+  int32_t totalScore = 0;
+  int8_t phase = 0;  // 0 idle, 1 removing, 2 falling, 3 closing columns, 4 checking
+};
+
+// The grid a difficulty is played on: its block size (0 for no such difficulty), and the level
+// index at which the difficulty is done.
+uint8_t BlockSizeFor(uint8_t difficulty);
+uint8_t LevelLimit(uint8_t difficulty);
+
+// 18 bytes of progress and board, then seven bytes a cell.
+size_t SavedGameSize(uint8_t columns, uint8_t rows);
+
+std::vector<uint8_t> EncodeSavedGame(const GameProgress& progress, const Board& board);
+// Reads a save into `progress` and `board`. False, with both untouched, when the bytes are short
+// or hold anything a save never does: a difficulty or level that does not exist, a grid other
+// than the difficulty's, the cursor or a block outside the grid, a colour beyond the level's.
+bool DecodeSavedGame(const uint8_t* bytes, size_t size, GameProgress& progress, Board& board);
+
+// Writes the save to `path` as a whole; false, with an earlier save left intact, when it could
+// not be written or the board has no grid.
+bool SaveGame(const std::string& path, const GameProgress& progress, const Board& board);
+// True when `path` held a save that can be played on; otherwise nothing is changed.
+bool LoadGame(const std::string& path, GameProgress& progress, Board& board);
+
+// A game left without saving leaves a file of the single byte 0x01: no save to resume.
+bool MarkNoSavedGame(const std::string& path);
+// Whether there is a save to resume: a file of more than 2 bytes. Creates an empty file when
+// there is none, as the main menu's look at it always has.
+bool SavedGamePresent(const std::string& path);
+
+}  // namespace zintaro

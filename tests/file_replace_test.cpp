@@ -1,0 +1,100 @@
+// Tests of the stored files' writes through a temporary file, and of their bounded reads.
+#include "store/file_replace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace zintaro {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+class FileReplaceTest : public testing::Test {
+ protected:
+  FileReplaceTest()
+      : dir(fs::path(ZINTARO_BINARY_DIR) / "test_files" /
+            ("file_replace_" +
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~FileReplaceTest() override { fs::remove_all(dir); }
+
+  std::string PathOf(const std::string& name) const { return (dir / name).string(); }
+
+  static void Put(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  static Bytes Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  fs::path dir;
+};
+
+TEST_F(FileReplaceTest, ReplacesTheWholeFileAndLeavesNoTemporary) {
+  const std::string path = PathOf("settings.dat");
+  Put(path, Bytes(100, 0xAB));
+  Put(path + ".tmp", Bytes(7, 1));  // left behind by an earlier crash
+  const Bytes fresh = {1, 2, 3, 0, 5};
+  ASSERT_TRUE(ReplaceFile(path, fresh.data(), fresh.size()));
+  EXPECT_EQ(Get(path), fresh);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+  ASSERT_TRUE(ReplaceFile(path, nullptr, 0));
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST_F(FileReplaceTest, FailedWriteKeepsTheOldFile) {
+  const Bytes old = {9, 8, 7};
+  const Bytes fresh = {1, 2, 3, 4};
+
+  // The temporary file cannot be created.
+  const std::string blocked = PathOf("highscores.dat");
+  Put(blocked, old);
+  fs::create_directory(blocked + ".tmp");
+  EXPECT_FALSE(ReplaceFile(blocked, fresh.data(), fresh.size()));
+  EXPECT_EQ(Get(blocked), old);
+
+  // The rename over the target fails: the temporary file is removed again.
+  const std::string target = PathOf("save.dat");
+  fs::create_directories(fs::path(target) / "inside");
+  EXPECT_FALSE(ReplaceFile(target, fresh.data(), fresh.size()));
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+
+  // No such folder.
+  EXPECT_FALSE(ReplaceFile(PathOf("missing/settings.dat"), fresh.data(), fresh.size()));
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(FileReplaceTest, ReadsAtMostTheBytesAsked) {
+  const std::string path = PathOf("data");
+  Bytes content(40);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i);
+  Put(path, content);
+
+  Bytes bytes;
+  ASSERT_TRUE(ReadFilePrefix(path, 13, bytes));
+  EXPECT_EQ(bytes, Bytes(content.begin(), content.begin() + 13));
+  ASSERT_TRUE(ReadFilePrefix(path, 100, bytes));
+  EXPECT_EQ(bytes, content);
+
+  EXPECT_FALSE(ReadFilePrefix(PathOf("absent"), 13, bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(ReadFilePrefix(dir.string(), 13, bytes));
+}
+
+}  // namespace
+}  // namespace zintaro
