@@ -8,6 +8,7 @@
 #include "screens/highscores_screen.h"
 #include "screens/intro_screen.h"
 #include "screens/main_menu_screen.h"
+#include "screens/online_scores_screen.h"
 #include "screens/options_screen.h"
 #include "screens/placeholder_screen.h"
 
@@ -31,7 +32,7 @@ std::unique_ptr<Screen> CreateScreen(GameApp& app, ScreenId id) {
       return std::make_unique<PlaceholderScreen>(app, "RESUMED GAME");
 
     case ScreenId::OnlineScores:
-      return std::make_unique<PlaceholderScreen>(app, "ONLINE SCORES");
+      return std::make_unique<OnlineScoresScreen>(app);
 
     case ScreenId::Help:
       return std::make_unique<HelpScreen>(app);
