@@ -4,6 +4,7 @@
 // so that screens added side by side do not touch the same lines.
 #include "screens/screen_factory.h"
 
+#include "screens/online_scores_screen.h"
 #include "screens/placeholder_screen.h"
 
 namespace zintaro {
@@ -26,7 +27,7 @@ std::unique_ptr<Screen> CreateScreen(GameApp& app, ScreenId id) {
       return std::make_unique<PlaceholderScreen>(app, "RESUMED GAME");
 
     case ScreenId::OnlineScores:
-      return std::make_unique<PlaceholderScreen>(app, "ONLINE SCORES");
+      return std::make_unique<OnlineScoresScreen>(app);
 
     case ScreenId::Help:
       return std::make_unique<PlaceholderScreen>(app, "HELP");
