@@ -1,0 +1,85 @@
+// The machine on a Linux desktop: an SDL window showing the picture scaled by a whole factor, the
+// keyboard as the phone's keypad, the sound card, and the device settings in the user's config.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/registry_file.h"
+#include "platform/sdl_wave_out.h"
+#include "platform/single_instance.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace zintaro::platform {
+
+class DesktopPlatform : public Platform {
+ public:
+  // `scale` 0 picks the largest whole factor (at most 4) that fits the screen. `guard`, when
+  // given, hears later copies asking for the window.
+  DesktopPlatform(std::string executable, int32_t windowScale, std::string registryPath,
+                  SingleInstance* instanceGuard);
+  ~DesktopPlatform() override;
+  DesktopPlatform(const DesktopPlatform&) = delete;
+  DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+  // Why the window or the display could not be had, for the one line printed at the end.
+  const std::string& Error() const { return error; }
+
+  uint32_t TickCount() override;
+  std::string ModulePath() override { return modulePath; }
+  bool CreateMainWindow(int32_t width, int32_t height) override;
+  void DestroyMainWindow() override;
+  bool OpenDisplay() override;
+  bool OpenInput() override;
+  void CloseInput() override {}
+  void CloseDisplay() override;
+  void SuspendDisplay() override { suspended = true; }
+  void ResumeDisplay() override;
+  uint16_t* BeginDraw() override;
+  void EndDraw() override;
+  bool PeekMessage(Message& message) override;
+  void WaitMessage(uint32_t timeout) override;
+  void PostQuit() override;
+  Registry& Settings() override { return registry; }
+  WaveOut& Wave() override { return wave; }
+
+ private:
+  void Handle(const SDL_Event& event);
+  void Show();
+  void ToggleFullScreen();
+  void Raise();
+  int32_t FittingScale() const;
+
+  std::string modulePath;
+  int32_t scale;
+  RegistryFile registry;
+  SingleInstance* guard;
+  SdlWaveOut wave;
+  std::string error;
+
+  bool videoStarted = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool suspended = false;
+  bool shown = false;  // the texture holds a presented frame
+  std::vector<uint16_t> display;
+  std::deque<Message> messages;
+  // The virtual-key code each held key gave when it went down, by scancode; its release gives the
+  // same. Keys of the window itself (F11, Alt+Enter) are marked so that the game hears neither
+  // their press nor their release.
+  static constexpr uint32_t kWindowKey = 0xFFFFFFFF;
+  std::array<uint32_t, 512> pressed;
+};
+
+}  // namespace zintaro::platform

@@ -1,0 +1,161 @@
+// The machine without a window or a sound card, for tests and scripted runs: a simulated clock,
+// keys from a script, and the presented frames and the played sound kept or written to files.
+#include "platform/headless_platform.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "platform/capture_files.h"
+#include "shell/key_table.h"
+
+namespace zintaro::platform {
+
+HeadlessPlatform::HeadlessPlatform(std::string executable, uint32_t seed, std::string registryPath)
+    : modulePath(std::move(executable)), tick(seed), registry(std::move(registryPath)) {}
+
+void HeadlessPlatform::SetScript(std::vector<ScriptCommand> commands, std::string name) {
+  script = std::move(commands);
+  scriptName = std::move(name);
+  next = 0;
+  hasScript = true;
+  scriptDone = false;
+}
+
+void HeadlessPlatform::Post(const Message& message) { messages.push_back(message); }
+
+void HeadlessPlatform::Advance(uint32_t milliseconds) {
+  tick += milliseconds;
+  elapsed += milliseconds;
+  wave.AdvanceTo(elapsed * HeadlessWaveOut::kSampleRate / 1000);
+}
+
+bool HeadlessPlatform::CreateMainWindow(int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return false;
+  width = w;
+  height = h;
+  display.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  windowCreated = true;
+  return true;
+}
+
+void HeadlessPlatform::DestroyMainWindow() { windowCreated = false; }
+
+bool HeadlessPlatform::OpenDisplay() {
+  displayOpen = windowCreated;
+  return displayOpen;
+}
+
+bool HeadlessPlatform::OpenInput() { return displayOpen; }
+
+uint16_t* HeadlessPlatform::BeginDraw() {
+  if (!displayOpen || suspended) return nullptr;
+  return display.data();
+}
+
+void HeadlessPlatform::EndDraw() {
+  ++framesPresented;
+  if (recordFolder.empty()) return;
+  char name[16];
+  std::snprintf(name, sizeof name, "%06u.png", ++recorded);
+  const std::string path = (std::filesystem::path(recordFolder) / name).string();
+  if (!WriteFrame(path)) {
+    failure = scriptName + ": cannot write the recorded frame " + path;
+    recordFolder.clear();
+    PostQuit();
+  }
+}
+
+bool HeadlessPlatform::WriteFrame(const std::string& path) {
+  return WritePng(path, display.data(), width, height);
+}
+
+void HeadlessPlatform::StartFrame() {
+  ++framesStarted;
+  if (framesToRun > 0) --framesToRun;
+}
+
+void HeadlessPlatform::PostQuit() {
+  Message quit;
+  quit.type = Message::Type::Quit;
+  messages.push_back(quit);
+}
+
+bool HeadlessPlatform::PeekMessage(Message& message) {
+  // Commands run until one asks for frames or gives the game a message; keys thus come between
+  // frames, and a key takes no frame of its own.
+  while (messages.empty() && framesToRun == 0 && hasScript && !scriptDone && !Failed()) {
+    if (next == script.size()) {
+      scriptDone = true;
+      PostQuit();
+      break;
+    }
+    Carry(script[next++]);
+  }
+  if (messages.empty()) return false;
+  message = messages.front();
+  messages.pop_front();
+  return true;
+}
+
+void HeadlessPlatform::WaitMessage(uint32_t timeout) {
+  if (!messages.empty()) return;
+  Advance(timeout);
+}
+
+void HeadlessPlatform::Carry(const ScriptCommand& command) {
+  using Kind = ScriptCommand::Kind;
+  Message key;
+  key.virtualKey = VirtualKeyOf(command.key);
+  switch (command.kind) {
+    case Kind::Wait:
+      framesToRun = command.count;
+      break;
+    case Kind::Key:
+    case Kind::Down:
+      key.type = Message::Type::KeyDown;
+      messages.push_back(key);
+      if (command.kind == Kind::Down) break;
+      [[fallthrough]];
+    case Kind::Up:
+      key.type = Message::Type::KeyUp;
+      messages.push_back(key);
+      break;
+    case Kind::Shot:
+      if (!WriteFrame(command.path)) Fail(command, "cannot write " + command.path);
+      break;
+    case Kind::Record: {
+      std::error_code error;
+      std::filesystem::create_directories(command.path, error);
+      if (!std::filesystem::is_directory(command.path, error)) {
+        Fail(command, "cannot make the folder " + command.path);
+        break;
+      }
+      recordFolder = command.path;
+      recorded = 0;
+      break;
+    }
+    case Kind::RecordOff:
+      recordFolder.clear();
+      break;
+    case Kind::Audio:
+      if (!WriteWav(command.path, wave.Played())) Fail(command, "cannot write " + command.path);
+      break;
+    case Kind::Sleep:
+      std::this_thread::sleep_for(std::chrono::milliseconds(command.count));
+      break;
+    case Kind::Quit:
+      scriptDone = true;
+      PostQuit();
+      break;
+  }
+}
+
+void HeadlessPlatform::Fail(const ScriptCommand& command, const std::string& message) {
+  failure = scriptName + ":" + std::to_string(command.line) + ": " + message;
+  PostQuit();
+}
+
+}  // namespace zintaro::platform

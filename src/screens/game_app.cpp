@@ -1,0 +1,57 @@
+// The game application: owns the current screen, the font, the settings and the highscore table,
+// hands frames and keys to the screen and changes screens with a fade to black.
+#include "screens/game_app.h"
+
+namespace zintaro {
+
+GameApp::GameApp(platform::Platform& platform, ScreenFactory makeScreen)
+    : Application(platform, kWidth, kHeight), factory(makeScreen) {
+  font.Load(BuildPath("Game_Sprite\\font.spr"));
+  settings.Load(BuildPath("settings.dat"));
+  highscores.Load(BuildPath("highscores.dat"));
+  SwitchScreen(ScreenId::Intro);
+}
+
+GameApp::~GameApp() {
+  // The program is ending: the screen goes without its Leave, before the font it may use, and no
+  // voice keeps pointing at the clips it frees.
+  sound.StopAll();
+  currentScreen.reset();
+}
+
+void GameApp::SwitchScreen(ScreenId id) {
+  // Voices hold the leaving screen's clips, which it frees in Leave.
+  sound.StopAll();
+  pendingScreen = id;
+  flags |= kSwitchPending;
+}
+
+void GameApp::Frame() {
+  if (!SwitchPending()) {
+    if (currentScreen) currentScreen->Frame();
+    return;
+  }
+  // Seven steps of 40 take the brightest channel (252) to black; the frame that finds the buffer
+  // black already makes the switch and shows nothing itself.
+  if (!backBuffer.Darken(kFadeStep, true, true, true)) {
+    SetRedraw();
+    return;
+  }
+  flags = static_cast<uint8_t>(flags & ~kSwitchPending);
+  if (currentScreen) {
+    currentScreen->Leave();
+    currentScreen.reset();
+  }
+  currentScreen = factory(*this, pendingScreen);
+  if (currentScreen) currentScreen->Enter();
+}
+
+void GameApp::KeyUp(KeyCode code) {
+  if (currentScreen) currentScreen->KeyUp(code);
+}
+
+void GameApp::KeyDown(KeyCode code) {
+  if (currentScreen) currentScreen->KeyDown(code);
+}
+
+}  // namespace zintaro

@@ -1,0 +1,53 @@
+// The game application: owns the current screen, the font, the settings and the highscore table,
+// hands frames and keys to the screen and changes screens with a fade to black.
+#pragma once
+
+#include <memory>
+
+#include "gfx/font.h"
+#include "screens/screen.h"
+#include "screens/screen_factory.h"
+#include "screens/screen_id.h"
+#include "shell/application.h"
+#include "store/highscore_table.h"
+#include "store/settings.h"
+
+namespace zintaro {
+
+class GameApp : public Application {
+ public:
+  static constexpr int32_t kWidth = 176;
+  static constexpr int32_t kHeight = 220;
+  // What each fading frame takes off every channel.
+  static constexpr uint32_t kFadeStep = 40;
+
+  // Loads the font, the settings and the highscore table from the game folder and asks for the
+  // intro. `factory` makes the screens; tests give their own.
+  explicit GameApp(platform::Platform& platform, ScreenFactory makeScreen = CreateScreen);
+  ~GameApp() override;
+
+  // Stops every sound at once; the screen changes at the end of the fade that starts with the
+  // next frame. A second request during the fade only changes where it leads.
+  void SwitchScreen(ScreenId id);
+
+  void Frame() override;
+  void KeyUp(KeyCode code) override;
+  void KeyDown(KeyCode code) override;
+
+  bool SwitchPending() const { return (flags & kSwitchPending) != 0; }
+  ScreenId PendingScreen() const { return pendingScreen; }
+  // None only before the first frame.
+  Screen* CurrentScreen() const { return currentScreen.get(); }
+
+ private:
+  ScreenId pendingScreen = ScreenId::Intro;
+  std::unique_ptr<Screen> currentScreen;
+  ScreenFactory factory;
+
+ public:
+  Font font;
+  Settings settings;
+  HighscoreTable highscores;
+};
+
+}  // namespace zintaro

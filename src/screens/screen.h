@@ -1,0 +1,50 @@
+// The base of every screen: the operations the game application calls while it is current.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gfx/surface.h"
+#include "shell/key_code.h"
+
+namespace zintaro {
+
+class GameApp;
+
+// A rectangle that the default PenDown hit-tests, and the id it reports.
+struct Button {
+  Rect rect;
+  uint8_t id;
+};
+
+class Screen {
+ public:
+  explicit Screen(GameApp& app) : owner(app) {}
+  virtual ~Screen() = default;
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  // Right after the screen became current: load what it draws and set up.
+  virtual void Enter() {}
+  // Right before it is destroyed by a switch (not at the end of the program): release.
+  virtual void Leave() {}
+  // Once a frame while no switch is pending. Whoever draws calls owner.SetRedraw().
+  virtual void Frame() {}
+  virtual void KeyUp(KeyCode) {}
+  // Also while the fade to the next screen runs.
+  virtual void KeyDown(KeyCode) {}
+  // Gives the first button under (x, y) to OnButton.
+  virtual void PenDown(int32_t x, int32_t y);
+  virtual void PenUp(int32_t, int32_t) {}
+  // Progress of the online score exchange, called on its worker thread: 1 connecting,
+  // 2 exchanging, 3 complete, 4 failed.
+  virtual void Notify(int32_t) {}
+  virtual void ScreenHook() {}
+  virtual void OnButton(uint8_t, const Button&) {}
+
+ protected:
+  GameApp& owner;
+  std::vector<Button> buttons;
+};
+
+}  // namespace zintaro

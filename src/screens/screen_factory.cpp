@@ -1,0 +1,40 @@
+// Makes the screen of each ScreenId.
+//
+// A new screen replaces its placeholder line here (and adds its include); each case stands apart
+// so that screens added side by side do not touch the same lines.
+#include "screens/screen_factory.h"
+
+#include "screens/placeholder_screen.h"
+
+namespace zintaro {
+
+std::unique_ptr<Screen> CreateScreen(GameApp& app, ScreenId id) {
+  switch (id) {
+    case ScreenId::NewGame:
+      return std::make_unique<PlaceholderScreen>(app, "GAME");
+
+    case ScreenId::MainMenu:
+      return std::make_unique<PlaceholderScreen>(app, "MAIN MENU");
+
+    case ScreenId::Options:
+      return std::make_unique<PlaceholderScreen>(app, "OPTIONS");
+
+    case ScreenId::Highscores:
+      return std::make_unique<PlaceholderScreen>(app, "HIGHSCORES");
+
+    case ScreenId::ResumeGame:
+      return std::make_unique<PlaceholderScreen>(app, "RESUMED GAME");
+
+    case ScreenId::OnlineScores:
+      return std::make_unique<PlaceholderScreen>(app, "ONLINE SCORES");
+
+    case ScreenId::Help:
+      return std::make_unique<PlaceholderScreen>(app, "HELP");
+
+    case ScreenId::Intro:
+      return std::make_unique<PlaceholderScreen>(app, "INTRO");
+  }
+  return nullptr;
+}
+
+}  // namespace zintaro

@@ -1,0 +1,163 @@
+// The application base: owns the back buffer and the sound output, runs the frame loop and turns
+// the window's messages into calls of its virtual operations.
+#include "shell/application.h"
+
+#include <cstring>
+
+#include "shell/key_table.h"
+
+namespace zintaro {
+namespace {
+
+constexpr const char* kKeyClickKey = "ControlPanel\\Sounds\\Keypress";
+constexpr const char* kKeyClickValue = "Script";
+
+}  // namespace
+
+Application::Application(platform::Platform& platform, int32_t columns, int32_t rows)
+    : machine(platform),
+      width(columns),
+      height(rows),
+      backBuffer(columns, rows),
+      sound(platform.Wave()),
+      frameBytes(columns * rows * 2) {
+  sound.Open();
+  MuteKeyClicks();
+}
+
+Application::~Application() {
+  if (inputOpen) machine.CloseInput();
+  if (displayOpen) machine.CloseDisplay();
+  if (windowCreated) machine.DestroyMainWindow();
+  RestoreKeyClicks();
+  sound.Close();
+}
+
+void Application::KeyUp(KeyCode) {}
+void Application::KeyDown(KeyCode) {}
+void Application::PenDown(uint16_t, uint16_t) {}
+void Application::PenUp(uint16_t, uint16_t) {}
+void Application::FocusLost() {}
+void Application::FocusGained() {}
+
+bool Application::Init() {
+  windowCreated = machine.CreateMainWindow(width, height);
+  if (!windowCreated) return false;
+  displayOpen = machine.OpenDisplay();
+  if (!displayOpen) return false;
+  inputOpen = machine.OpenInput();
+  if (!inputOpen) return false;
+  // One empty draw shows the display is usable before the first frame.
+  if (machine.BeginDraw() != nullptr) machine.EndDraw();
+  return true;
+}
+
+void Application::Run() {
+  // The first frame runs at once whatever the clock reads.
+  bool first = true;
+  uint32_t lastFrame = 0;
+  for (;;) {
+    platform::Message message;
+    if (machine.PeekMessage(message)) {
+      if (message.type == platform::Message::Type::Quit) return;
+      Dispatch(message);
+      continue;
+    }
+    // Unsigned, so a clock that wraps around keeps the pace. A late frame is not made up: the
+    // next one is timed from the late one's start.
+    const uint32_t elapsed = machine.TickCount() - lastFrame;
+    if (!first && elapsed < kFramePeriod) {
+      machine.WaitMessage(kFramePeriod - elapsed);
+      continue;
+    }
+    first = false;
+    lastFrame = machine.TickCount();
+    machine.StartFrame();
+    Frame();
+    if (flags & kRedraw) {
+      Present();
+      flags = static_cast<uint8_t>(flags & ~kRedraw);
+      sound.Pump();
+    }
+  }
+}
+
+void Application::Dispatch(const platform::Message& message) {
+  using Type = platform::Message::Type;
+  switch (message.type) {
+    case Type::SetFocus:
+      machine.ResumeDisplay();
+      FocusGained();
+      break;
+    case Type::KillFocus:
+      machine.SuspendDisplay();
+      FocusLost();
+      break;
+    case Type::Close:
+      Quit();
+      break;
+    case Type::KeyDown:
+    case Type::KeyUp: {
+      const KeyCode code = TranslateKey(message.virtualKey);
+      if (code == KeyCode::None) break;
+      if (message.type == Type::KeyDown)
+        KeyDown(code);
+      else
+        KeyUp(code);
+      break;
+    }
+    case Type::PenDown:
+      PenDown(message.x, message.y);
+      break;
+    case Type::PenUp:
+      PenUp(message.x, message.y);
+      break;
+    case Type::Quit:
+      break;
+  }
+}
+
+void Application::Present() {
+  uint16_t* display = machine.BeginDraw();
+  if (display == nullptr) return;
+  std::memcpy(display, backBuffer.Pixels(), static_cast<std::size_t>(frameBytes));
+  machine.EndDraw();
+}
+
+void Application::Quit() { machine.PostQuit(); }
+
+bool Application::BuildPath(char* out, std::size_t outSize, std::string_view name) const {
+  const std::string path = BuildPath(name);
+  if (path.empty() || path.size() >= outSize) return false;
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return true;
+}
+
+std::string Application::BuildPath(std::string_view name) const {
+  const std::string module = machine.ModulePath();
+  const std::size_t slash = module.rfind('/');
+  if (slash == std::string::npos) return {};
+  std::string path = module.substr(0, slash + 1);
+  for (char c : name) path.push_back(c == '\\' ? '/' : c);
+  return path;
+}
+
+void Application::MuteKeyClicks() {
+  platform::Registry& registry = machine.Settings();
+  if (registry.OpenKey(kKeyClickKey)) {
+    std::string value;
+    if (registry.QueryValue(kKeyClickKey, kKeyClickValue, value)) savedKeyClick = value;
+  }
+  WriteKeyClick("");
+}
+
+void Application::RestoreKeyClicks() { WriteKeyClick(savedKeyClick); }
+
+void Application::WriteKeyClick(const std::string& text) {
+  platform::Registry& registry = machine.Settings();
+  if (!registry.OpenKey(kKeyClickKey) && !registry.CreateKey(kKeyClickKey)) return;
+  registry.SetValue(kKeyClickKey, kKeyClickValue, text);
+  registry.BroadcastChange();
+}
+
+}  // namespace zintaro

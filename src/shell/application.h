@@ -1,0 +1,95 @@
+// The application base: owns the back buffer and the sound output, runs the frame loop and turns
+// the window's messages into calls of its virtual operations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "audio/sound_device.h"
+#include "gfx/surface.h"
+#include "platform/platform.h"
+#include "shell/key_code.h"
+
+namespace zintaro {
+
+class Application {
+ public:
+  static constexpr uint8_t kRedraw = 1 << 0;
+  static constexpr uint8_t kSwitchPending = 1 << 1;
+  // At most one frame in this many milliseconds.
+  static constexpr uint32_t kFramePeriod = 16;
+
+  // Opens the sound output, makes the black back buffer and mutes the device's key clicks. The
+  // platform must outlive the application.
+  Application(platform::Platform& platform, int32_t columns, int32_t rows);
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // One frame of update and drawing.
+  virtual void Frame() = 0;
+  virtual void KeyUp(KeyCode code);
+  virtual void KeyDown(KeyCode code);
+  virtual void PenDown(uint16_t x, uint16_t y);
+  virtual void PenUp(uint16_t x, uint16_t y);
+  virtual void FocusLost();
+  virtual void FocusGained();
+
+  // Creates the window and opens the display and the keys; false means the program must end.
+  bool Init();
+  // The frame loop; returns when the Quit message arrives.
+  void Run();
+  // Copies the back buffer to the display; does nothing while the display is suspended.
+  void Present();
+  // Asks the loop to end once the messages already waiting have been handled.
+  void Quit();
+
+  // Writes into `out` the folder of the executable followed by `name`, whose backslashes become
+  // the system's separators ("Game_Sprite\font.spr"). False, with `out` untouched, when the
+  // executable's path has no folder or the result and its zero byte do not fit in `outSize`.
+  bool BuildPath(char* out, std::size_t outSize, std::string_view name) const;
+  // The same path as a string; empty when there is none.
+  std::string BuildPath(std::string_view name) const;
+
+  // Whoever drew into the back buffer calls this so that the frame is presented.
+  void SetRedraw() { flags |= kRedraw; }
+  bool RedrawPending() const { return (flags & kRedraw) != 0; }
+  // The platform's clock in milliseconds; the seed of everything random in the game.
+  uint32_t TickCount() const { return machine.TickCount(); }
+
+  // The key-click setting as found at start; empty when it could not be read.
+  const std::string& SavedKeyClick() const { return savedKeyClick; }
+
+ private:
+  platform::Platform& machine;
+
+ public:
+  const int32_t width;
+  const int32_t height;
+  Surface backBuffer;
+
+ private:
+  bool windowCreated = false;
+  bool displayOpen = false;
+  bool inputOpen = false;
+
+ protected:
+  // Bit 0 is the redraw flag; the game application keeps its switch in bit 1.
+  uint8_t flags = 0;
+
+ public:
+  SoundDevice sound;
+
+ private:
+  void Dispatch(const platform::Message& message);
+  void MuteKeyClicks();
+  void RestoreKeyClicks();
+  void WriteKeyClick(const std::string& text);
+
+  std::string savedKeyClick;
+  int32_t frameBytes;
+};
+
+}  // namespace zintaro
