@@ -4,6 +4,7 @@
 // so that screens added side by side do not touch the same lines.
 #include "screens/screen_factory.h"
 
+#include "screens/game_screen.h"
 #include "screens/placeholder_screen.h"
 
 namespace zintaro {
@@ -11,7 +12,7 @@ namespace zintaro {
 std::unique_ptr<Screen> CreateScreen(GameApp& app, ScreenId id) {
   switch (id) {
     case ScreenId::NewGame:
-      return std::make_unique<PlaceholderScreen>(app, "GAME");
+      return std::make_unique<GameScreen>(app, GameScreen::kNewGame);
 
     case ScreenId::MainMenu:
       return std::make_unique<PlaceholderScreen>(app, "MAIN MENU");
@@ -23,7 +24,7 @@ std::unique_ptr<Screen> CreateScreen(GameApp& app, ScreenId id) {
       return std::make_unique<PlaceholderScreen>(app, "HIGHSCORES");
 
     case ScreenId::ResumeGame:
-      return std::make_unique<PlaceholderScreen>(app, "RESUMED GAME");
+      return std::make_unique<GameScreen>(app, GameScreen::kResume);
 
     case ScreenId::OnlineScores:
       return std::make_unique<PlaceholderScreen>(app, "ONLINE SCORES");
