@@ -35,7 +35,9 @@ std::vector<Stepped> StepMany(AnimSequence& sequence, int steps) {
   return out;
 }
 
-std::ostream& operator<<(std::ostream& os, const Stepped& s) { return os << "{" << s.result << "," << s.current << "}"; }
+std::ostream& operator<<(std::ostream& os, const Stepped& s) {
+  return os << "{" << s.result << "," << s.current << "}";
+}
 
 TEST(AnimSequence, ScriptsStepAsWritten) {
   struct Case {
@@ -58,7 +60,8 @@ TEST(AnimSequence, ScriptsStepAsWritten) {
        {Make(AnimCommand::HiddenFrame, 10), Make(AnimCommand::Emit, -300)},
        {{2, 0}, {-300, 1}, {0, -1}}},
       {"a jump wraps round the byte",
-       {Make(AnimCommand::SetRepeat, 2), Make(AnimCommand::ShowFrame, 10), Make(AnimCommand::RepeatJump, 255)},
+       {Make(AnimCommand::SetRepeat, 2), Make(AnimCommand::ShowFrame, 10),
+        Make(AnimCommand::RepeatJump, 255)},
        {{2, 1}, {2, 1}, {0, -1}}},
   };
   for (Case& c : cases) {
@@ -68,8 +71,8 @@ TEST(AnimSequence, ScriptsStepAsWritten) {
 }
 
 TEST(AnimSequence, ARepeatOfZeroRuns256Passes) {
-  AnimSequence sequence({Make(AnimCommand::SetRepeat, 0), Make(AnimCommand::ShowFrame, 1),
-                         Make(AnimCommand::RepeatJump, -1)});
+  AnimSequence sequence(
+      {Make(AnimCommand::SetRepeat, 0), Make(AnimCommand::ShowFrame, 1), Make(AnimCommand::RepeatJump, -1)});
   int frames = 0;
   while (sequence.Step() == 2 && frames < 1000) ++frames;
   EXPECT_EQ(frames, 256);
@@ -101,12 +104,14 @@ TEST(AnimSequence, EndlessControlLoopsEndTheStepWithNothingNew) {
     std::vector<Stepped> steps;
   } cases[] = {
       {"a wait jumping to itself", {Make(AnimCommand::WaitSignal, 0)}, {{1, 0}, {1, 0}}},
-      {"a wait after a frame", {Make(AnimCommand::ShowFrame, 10), Make(AnimCommand::WaitSignal, 0)},
+      {"a wait after a frame",
+       {Make(AnimCommand::ShowFrame, 10), Make(AnimCommand::WaitSignal, 0)},
        {{2, 0}, {1, 0}, {1, 0}}},
       {"a loop of control commands",
        {Make(AnimCommand::ShowFrame, 10), Make(AnimCommand::SetDelay, 0), Make(AnimCommand::WaitSignal, -1)},
        {{2, 0}, {1, 0}}},
-      {"a type above 6", {Make(AnimCommand::ShowFrame, 10), Make(7, 0), Make(AnimCommand::ShowFrame, 11)},
+      {"a type above 6",
+       {Make(AnimCommand::ShowFrame, 10), Make(7, 0), Make(AnimCommand::ShowFrame, 11)},
        {{2, 0}, {1, 0}, {1, 0}}},
       {"the largest type", {Make(255, 0)}, {{1, 0}}},
   };
@@ -116,8 +121,8 @@ TEST(AnimSequence, EndlessControlLoopsEndTheStepWithNothingNew) {
   }
 
   // A raised signal lets a stalled wait go on.
-  AnimSequence waiting({Make(AnimCommand::ShowFrame, 10), Make(AnimCommand::WaitSignal, 0),
-                        Make(AnimCommand::ShowFrame, 11)});
+  AnimSequence waiting(
+      {Make(AnimCommand::ShowFrame, 10), Make(AnimCommand::WaitSignal, 0), Make(AnimCommand::ShowFrame, 11)});
   EXPECT_EQ(StepMany(waiting, 2), (std::vector<Stepped>{{2, 0}, {1, 0}}));
   waiting.RaiseSignal();
   EXPECT_EQ(StepMany(waiting, 1), (std::vector<Stepped>{{2, 2}}));
@@ -185,7 +190,8 @@ TEST_F(AnimationFiles, SavedAnimationLoadsBackIdentically) {
 TEST_F(AnimationFiles, SevenCommandsAreStoredRawAndEightCompressed) {
   for (int commands : {7, 8}) {
     Animation animation;
-    animation.AddSequence(AnimSequence(Script(static_cast<size_t>(commands), Make(AnimCommand::ShowFrame, 0))));
+    animation.AddSequence(
+        AnimSequence(Script(static_cast<size_t>(commands), Make(AnimCommand::ShowFrame, 0))));
     ASSERT_TRUE(animation.Save(Path("n.ani")));
     const Bytes file = ReadAll(Path("n.ani"));
     const uint32_t content = 26 + 4 + 4 + 9 * static_cast<uint32_t>(commands);
@@ -228,7 +234,13 @@ TEST_F(AnimationFiles, DamagedFilesLoadWhatIsThereAndStayBounded) {
       {"a command count far above the records", file(1, INT32_MAX, 2), {2}},
       {"a negative command count", file(2, -5, 0), {0}},
       {"a negative sequence count", file(-1, 1, 1), {}},
-      {"a command cut short", [&] { Bytes b = file(1, 1, 1); b.resize(b.size() - 4); return b; }(), {1}},
+      {"a command cut short",
+       [&] {
+         Bytes b = file(1, 1, 1);
+         b.resize(b.size() - 4);
+         return b;
+       }(),
+       {1}},
   };
   for (const Case& c : cases) {
     WriteRaw(Path("d.ani"), c.content);

@@ -1,10 +1,11 @@
 // Tests of images and masks: the anchored position, clipped and keyed drawing, mask bands.
 #include "gfx/image.h"
-#include "gfx/mask.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "gfx/mask.h"
 
 namespace zintaro {
 namespace {
@@ -53,12 +54,8 @@ TEST(Image, OpaqueDrawingIsClippedToTheSurface) {
     int surfaceX, surfaceY;  // a pixel drawn, and the image pixel expected there
     int column, row;
   } cases[] = {
-      {170, 215, 6 * 5, 175, 219, 5, 4},
-      {-4, 0, 6 * 10, 0, 0, 4, 0},
-      {-4, 0, 6 * 10, 5, 9, 9, 9},
-      {176, 0, 0, 0, 0, -1, -1},
-      {0, -10, 0, 0, 0, -1, -1},
-      {-9, -9, 1, 0, 0, 9, 9},
+      {170, 215, 6 * 5, 175, 219, 5, 4}, {-4, 0, 6 * 10, 0, 0, 4, 0}, {-4, 0, 6 * 10, 5, 9, 9, 9},
+      {176, 0, 0, 0, 0, -1, -1},         {0, -10, 0, 0, 0, -1, -1},   {-9, -9, 1, 0, 0, 9, 9},
   };
   for (const Case& c : cases) {
     Surface s(176, 220);

@@ -68,8 +68,7 @@ TEST(Mover, DrawsNothingUntilItReachesTheSurface) {
   EXPECT_TRUE(mover.Update(s));  // x = -18
   for (int x = 0; x < 176; ++x) ASSERT_EQ(s.PixelAt(x, 50), 0);
   EXPECT_TRUE(mover.Update(s));  // x = -6: columns 0 to 3 show
-  for (int x = 0; x < 176; ++x)
-    EXPECT_EQ(s.PixelAt(x, 50), x < 4 ? 9 : 0) << x;
+  for (int x = 0; x < 176; ++x) EXPECT_EQ(s.PixelAt(x, 50), x < 4 ? 9 : 0) << x;
 }
 
 }  // namespace

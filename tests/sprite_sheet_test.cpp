@@ -136,7 +136,8 @@ TEST(SpriteSheetMaskPath, LastDotCountsAndTheBufferIsBounded) {
 }
 
 TEST_F(SpriteSheetFiles, FilePixelsArePackedAndCountsOfZeroOrLessGiveNoImages) {
-  WriteRaw(Path("pixels.spr"), Concat(Concat(Header(2), Record(1, 1, 255, 255, 255)), Record(1, 1, 248, 252, 248)));
+  WriteRaw(Path("pixels.spr"),
+           Concat(Concat(Header(2), Record(1, 1, 255, 255, 255)), Record(1, 1, 248, 252, 248)));
   SpriteSheet sheet;
   ASSERT_TRUE(sheet.Load(Path("pixels.spr")));
   ASSERT_EQ(sheet.ImageCount(), 2u);

@@ -17,8 +17,8 @@ constexpr Input Ticks(int n) { return Input{-n}; }
 constexpr Input K(KeyCode key) { return Input{static_cast<int>(key)}; }
 
 constexpr Input k1 = K(KeyCode::Key1), k2 = K(KeyCode::Key2), k3 = K(KeyCode::Key3), k7 = K(KeyCode::Key7),
-                k9 = K(KeyCode::Key9), k0 = K(KeyCode::Key0), left = K(KeyCode::Left), right = K(KeyCode::Right),
-                back = K(KeyCode::Back), star = K(KeyCode::Star);
+                k9 = K(KeyCode::Key9), k0 = K(KeyCode::Key0), left = K(KeyCode::Left),
+                right = K(KeyCode::Right), back = K(KeyCode::Back), star = K(KeyCode::Star);
 
 void Play(TextEntry& field, const std::vector<Input>& script) {
   for (Input in : script) {
@@ -58,7 +58,8 @@ TEST(TextEntry, MultiTapSequences) {
       {"other keys change nothing",
        {k2, K(KeyCode::Up), K(KeyCode::Down), K(KeyCode::Action), K(KeyCode::Hash), K(KeyCode::LeftMenu),
         K(KeyCode::F10), k2},
-       "B", 0},
+       "B",
+       0},
   };
   for (const Case& c : cases) {
     TextEntry field(16);

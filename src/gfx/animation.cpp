@@ -141,8 +141,9 @@ bool Animation::Save(const std::string& path) const {
     const std::vector<AnimCommand>& commands = sequence->Commands();
     ok = ok && stream.AppendInt32(static_cast<int32_t>(commands.size()));
     for (const AnimCommand& command : commands) {
-      ok = ok && stream.AppendUInt8(static_cast<uint8_t>(command.type & 0xFF)) && stream.AppendInt16(command.x) &&
-           stream.AppendInt16(command.y) && stream.AppendInt16(command.param) && stream.AppendUInt16(command.extra);
+      ok = ok && stream.AppendUInt8(static_cast<uint8_t>(command.type & 0xFF)) &&
+           stream.AppendInt16(command.x) && stream.AppendInt16(command.y) &&
+           stream.AppendInt16(command.param) && stream.AppendUInt16(command.extra);
     }
   }
   return ok && stream.Save(path);

@@ -12,10 +12,11 @@ namespace zintaro {
 // is the number of bytes loaded and Position() the read cursor. Values are little-endian and
 // unaligned.
 //
-// Damaged files load anyway: bytes a short file lacks read as zero. The block Load allocates is
-// never larger than the file could expand to, so a header announcing gigabytes in a small file
-// gives a small block; a read past the end of the block gives zeros and leaves the cursor at
-// the end.
+// Damaged files load anyway, with whatever bytes they lack read as zero (a header cut short
+// included). Size() is then the length the header announces, except that a compressed payload
+// gets no bigger block than it could possibly expand to (ExpansionLimit in packed_file.h), so a
+// header announcing gigabytes in a small file costs little memory and time. A read past the end
+// of the block gives zeros and leaves the cursor at the end.
 class ByteStream {
  public:
   ByteStream();
@@ -55,7 +56,7 @@ class ByteStream {
   // Writes the Position() bytes appended so far; false only when the file cannot be created.
   bool Save(const std::string& path) const;
 
-  // The block, or null when the stream has none.
+  // The block; null when the stream has none (and possibly when it is empty).
   const uint8_t* Bytes() const { return hasBlock ? bytes.data() : nullptr; }
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
   uint32_t Position() const { return position; }

@@ -22,7 +22,8 @@ constexpr uint32_t kMaxCapacity = 129;
 }  // namespace
 
 TextEntry::TextEntry(uint32_t size)
-    : text(std::clamp(size, kMinCapacity, kMaxCapacity), '\0'), capacity(std::clamp(size, kMinCapacity, kMaxCapacity)) {}
+    : text(std::clamp(size, kMinCapacity, kMaxCapacity), '\0'),
+      capacity(std::clamp(size, kMinCapacity, kMaxCapacity)) {}
 
 void TextEntry::Clear() {
   std::fill(text.begin(), text.end(), '\0');
