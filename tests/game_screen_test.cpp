@@ -407,16 +407,30 @@ TEST_F(GameScreenTest, PauseMenuDimsTheBoardWrapsAndHoldsTheRemoval) {
   EXPECT_EQ(BlockPixel(3, 5), Board::palette[1]) << "the board is not bright again";
 }
 
-TEST_F(GameScreenTest, MenuWhileShrinkingShowsTheBoardBrightAgain) {
-  Resume(GameProgress{1, 1, 0, 0, 0}, Sparse(1, {"1", "0011"}));
-  Press(KeyCode::Action);
-  screen->Frame();
-  Press(KeyCode::Back);
-  Press(KeyCode::Back);
-  screen->Frame();
-  ASSERT_EQ(screen->Phase(), 1);
-  EXPECT_EQ(BlockPixel(3, 5), Board::palette[1]);
-  EXPECT_EQ(BlockPixel(0, 4), Board::palette[1]);
+// A shrink frame paints only the shrinking blocks; the rest of the board must come from
+// somewhere when the picture behind is not the board's.
+TEST_F(GameScreenTest, ShrinkAfterTheMenuOrAResumeShowsTheWholeBoard) {
+  Board board = Sparse(1, {"1", "0011"});
+  for (const bool resumed : {false, true}) {
+    SCOPED_TRACE(resumed ? "resumed" : "menu closed");
+    if (resumed) {
+      Board marked = board;
+      ASSERT_TRUE(marked.Select());
+      marked.ClearLinks();
+      app.backBuffer.Clear(0);
+      Resume(GameProgress{1, 1, 0, 0, 1}, marked);
+    } else {
+      Resume(GameProgress{1, 1, 0, 0, 0}, board);
+      Press(KeyCode::Action);
+      screen->Frame();
+      Press(KeyCode::Back);
+      Press(KeyCode::Back);
+      screen->Frame();
+    }
+    ASSERT_EQ(screen->Phase(), 1);
+    EXPECT_EQ(BlockPixel(3, 5), Board::palette[1]);
+    EXPECT_EQ(BlockPixel(0, 4), Board::palette[1]);
+  }
 }
 
 TEST_F(GameScreenTest, SaveAndQuitWritesTheGameAndLeavesForTheMenu) {

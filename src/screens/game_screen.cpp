@@ -109,6 +109,9 @@ void GameScreen::Frame() {
     board.Draw(picture);
     boardHidden = false;
   }
+  // The strip above the grid holds nothing but the score line. A shrink frame keeps the last
+  // picture, whose older score would show through the new one's glyphs.
+  picture.FillRect(0, 0, picture.Width(), Board::topMargin, 0);
   owner.font.SetColour(kWhite);
   owner.font.DrawTextCentred(kScoreLineY, ScoreLine(), picture);
 }
@@ -304,7 +307,6 @@ bool GameScreen::LoadGame() {
   totalScore = progress.totalScore;
   phase = progress.phase;
   stopped = false;
-  boardHidden = true;
   Frame();
   owner.SetRedraw();
   return true;
