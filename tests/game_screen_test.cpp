@@ -329,6 +329,8 @@ TEST_F(GameScreenTest, KeyOneMovesOnFromEveryStateButTheEnd) {
       {"paused", {1, 1, 0, 100, 0}, pause, 120, 2, 1, false, true, false},
       {"lost", {1, 1, 0, 100, 0}, lose, 126, 2, 1, true, false, false},
       {"last of a difficulty", {2, 1, 0, 100, 0}, [] {}, 120, 1, 2, false, false, false},
+      {"total at the top", {1, 1, 0, 2147483640, 0}, [] {}, 2147483647, 2, 1, false, false,
+       false},
       {"last level", {5, 10, 0, 100, 0}, [] {}, 120, 6, 10, true, false, true},
       // The end of the game closes the menu, so the next key leaves the screen.
       {"last level paused", {5, 10, 0, 100, 0}, pause, 120, 6, 10, true, false, true},

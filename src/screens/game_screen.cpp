@@ -2,9 +2,11 @@
 // of a level, the score line and the pause menu.
 #include "screens/game_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "game/levels.h"
@@ -24,14 +26,22 @@ constexpr int32_t kMenuTop = 80;
 constexpr int32_t kMenuSpacing = 14;
 constexpr std::array<std::string_view, 4> kMenuItems = {"SAVE AND QUIT", "QUIT GAME",
                                                         "RESTART LEVEL", "BACK TO GAME"};
-// How far the picture behind the pause menu and behind the last messages is dimmed.
+// How far the picture is dimmed behind the pause menu and the end of the game, and behind the
+// saving message.
 constexpr uint32_t kMenuDim = 80;
 constexpr uint32_t kSavingDim = 100;
 // Clearing every block is worth this many points times the difficulty.
 constexpr int32_t kEmptyBoardBonus = 10;
 constexpr const char* kSaveFile = "save.dat";
 
-enum Phase : int8_t { kIdle = 0, kRemoving = 1, kFalling = 2, kClosing = 3, kChecking = 4 };
+enum RemovalStage : int8_t { kIdle = 0, kRemoving = 1, kFalling = 2, kClosing = 3, kChecking = 4 };
+
+// A resumed total may stand anywhere in its 32 bits; it stops at the largest rather than wrap.
+void AddPoints(int32_t& total, int64_t points) {
+  const int64_t sum = static_cast<int64_t>(total) + points;
+  total = static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max()));
+}
 
 }  // namespace
 
@@ -73,7 +83,7 @@ void GameScreen::NewLevel() {
 }
 
 void GameScreen::LevelComplete() {
-  totalScore += board.levelScore;
+  AddPoints(totalScore, board.levelScore);
   ++levelIndex;
   if (levelIndex < LevelLimit(difficulty)) return;
 
@@ -156,7 +166,7 @@ void GameScreen::CheckLevel() {
     phase = kIdle;
     return;
   }
-  if (remaining == 0) totalScore += kEmptyBoardBonus * difficulty;
+  if (remaining == 0) AddPoints(totalScore, kEmptyBoardBonus * difficulty);
   LevelComplete();
   if (finished) return;
   NewLevel();
