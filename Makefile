@@ -6,7 +6,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DZINTARO_WERROR=ON
 endif
 
-.PHONY: play test bench build setup clean
+.PHONY: play test bench build setup clean tsan
 
 play: build
 	./$(BUILD)/zintaro $(ARGS)
@@ -23,6 +23,12 @@ build: setup $(BUILD)/build.ninja
 
 setup:
 	@./tools/setup.sh
+
+# The tests of everything that runs on more than one thread, built with the thread sanitizer.
+tsan: setup
+	cmake -S . -B build-tsan -G Ninja -DZINTARO_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build build-tsan --target zintaro_tests -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/zintaro_tests --gtest_filter='HttpClient.*:Exchange.*:OnlineScores*'
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)

@@ -5,6 +5,7 @@
 #include "screens/screen_factory.h"
 
 #include "screens/game_screen.h"
+#include "screens/online_scores_screen.h"
 #include "screens/placeholder_screen.h"
 
 namespace zintaro {
@@ -27,7 +28,7 @@ std::unique_ptr<Screen> CreateScreen(GameApp& app, ScreenId id) {
       return std::make_unique<GameScreen>(app, GameScreen::kResume);
 
     case ScreenId::OnlineScores:
-      return std::make_unique<PlaceholderScreen>(app, "ONLINE SCORES");
+      return std::make_unique<OnlineScoresScreen>(app);
 
     case ScreenId::Help:
       return std::make_unique<PlaceholderScreen>(app, "HELP");

@@ -1,0 +1,97 @@
+// The score exchange: submits the new highscore entry or fetches the server's table on a worker
+// thread, reports its progress to the screen and writes the server's ten scores into the table.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "net/server_address.h"
+#include "platform/connection.h"
+#include "platform/http_client.h"
+#include "store/highscore_table.h"
+
+namespace zintaro {
+
+// The values the exchange passes to Notify.
+enum class ExchangeStatus : int32_t {
+  Idle = 0,        // set by the screen itself, never by the exchange
+  Connecting = 1,  // first thing on the worker
+  Exchanging = 2,  // the data connection is up
+  Complete = 3,    // the reply came and is in the table
+  Failed = 4,      // anything went wrong; the table is as it was
+};
+
+// What the exchange reports to: the online scores screen. Called on the worker thread.
+class ExchangeListener {
+ public:
+  virtual void Notify(int32_t status) = 0;
+
+ protected:
+  ~ExchangeListener() = default;
+};
+
+// The check value the server verifies a submitted score by: score × multiplier + addend,
+// wrapping around in 32 bits.
+int32_t SubmissionCheckValue(int32_t score, int32_t multiplier, int32_t addend);
+
+// Reads up to ten "score name" pairs from the reply into the table, the first pair into the
+// tenth place and on upwards. A score takes the syntax of "%i" (decimal, 0x hex, leading-0
+// octal); a name is a run of characters without white space, stored as its first 15. Reading
+// stops at the first item that does not match and leaves the rest of the table as it was.
+void ParseReply(std::string_view reply, HighscoreTable& table);
+
+class ScoreClient {
+ public:
+  // How long the data connection may take to come up.
+  static constexpr uint32_t kConnectTimeoutMs = 60000;
+  // How long the machine may keep the line up for a next user after release.
+  static constexpr uint32_t kReleaseCacheValue = 240;
+
+  // `server` is "host[:port]"; the HTTP client is the client's own, the data connection is the
+  // machine's. Nothing is opened yet.
+  ScoreClient(std::string_view gameIdentifier, std::string_view server, HighscoreTable& table,
+              platform::Connection& connection, std::unique_ptr<platform::HttpClient> http);
+  ~ScoreClient();
+
+  ScoreClient(const ScoreClient&) = delete;
+  ScoreClient& operator=(const ScoreClient&) = delete;
+
+  // Starts an exchange that reports to `screen`. False, and nothing started, while one runs.
+  bool Start(ExchangeListener& screen);
+  // True from Start until the exchange has done its work (its last status may still follow).
+  bool Running() const { return running_.load(); }
+  // Releases the data connection, ends a running exchange (cancelling its request and waiting
+  // for the worker, which then reports nothing more and leaves the table alone) and closes the
+  // HTTP handles. A new exchange may be started afterwards.
+  void Shutdown();
+
+ private:
+  void WorkerBody();
+  bool OpenConnection();
+  void ReleaseConnection();
+  bool Submit();
+  bool Fetch();
+  bool RequestAndParse(const std::string& objectName);
+  void Report(ExchangeStatus status);
+
+  std::thread worker_;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> cancelled_{false};
+  std::string gameIdentifier_;
+  ServerAddress server_;
+  bool serverValid_ = false;
+  std::unique_ptr<platform::HttpClient> http_;
+  platform::Connection& connections_;
+  // The worker stores a new connection while Shutdown may be releasing it on the main thread.
+  std::mutex connectionMutex_;
+  platform::ConnectionHandle connection_ = platform::kNoConnection;
+  ExchangeListener* screen_ = nullptr;
+  HighscoreTable& table_;
+};
+
+}  // namespace zintaro
