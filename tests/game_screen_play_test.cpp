@@ -17,6 +17,7 @@
 #include "game/levels.h"
 #include "gfx/font.h"
 #include "platform/headless_platform.h"
+#include "platform/program.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/screen_factory.h"
@@ -395,6 +396,39 @@ TEST_F(GamePlayTest, ADamagedSaveStartsANewGame) {
   ASSERT_NE(Game(), nullptr);
   EXPECT_EQ(ReadScoreLine(Display()), "0000500    0041    02    01");
   EXPECT_EQ(EncodeSavedGame(GameProgress{2, 1, 0, 500, 0}, Game()->GetBoard()), good);
+}
+
+// The program itself, from the intro through the main menu: a new game saved, then resumed and
+// quit, as the files in the game folder tell.
+TEST(GameProgramRun, NewGameSavedThenResumedAndQuitThroughTheMainMenu) {
+  const fs::path folder = fs::path(ZINTARO_BINARY_DIR) / "test_files" / "game_program_run";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const char* content : {"Game_Sprite", "Game_Sound", "Game_Animation"})
+    fs::create_directory_symlink(fs::path(ZINTARO_BINARY_DIR) / content, folder / content);
+  auto run = [&folder](const char* script) {
+    const std::string home = folder.string();
+    const std::string path = std::string(ZINTARO_TEST_DIR) + "/scripts/" + script;
+    const char* argv[] = {"zintaro", "--headless", "--home", home.c_str(),
+                          "--seed",  "2024",       "--script", path.c_str()};
+    return platform::RunProgram(8, argv);
+  };
+
+  ASSERT_EQ(run("game_new_and_save.script"), 0);
+  const Bytes saved = ReadAll(folder / "save.dat");
+  ASSERT_EQ(saved.size(), 228u);
+  GameProgress progress;
+  Board board;
+  ASSERT_TRUE(DecodeSavedGame(saved.data(), saved.size(), progress, board));
+  EXPECT_EQ(progress.levelIndex, 1);
+  EXPECT_EQ(progress.difficulty, 1);
+  EXPECT_EQ(progress.totalScore, 0);
+  EXPECT_EQ(board.colours, 3);
+  EXPECT_EQ(board.levelScore, 0);
+
+  ASSERT_EQ(run("game_resume_and_quit.script"), 0);
+  EXPECT_EQ(ReadAll(folder / "save.dat"), Bytes{0x01});
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -151,9 +151,8 @@ TEST_F(ScriptRun, WritesShotsRecordingsAndSound) {
   EXPECT_EQ(png[23], 220);
   EXPECT_EQ(png[24], 8);  // bits a channel
   EXPECT_EQ(png[25], 2);  // RGB
-  // Only the first screen's frame, which the shot shows too.
-  EXPECT_EQ(FileNames(folder / "first"), std::vector<std::string>{"000001.png"});
-  EXPECT_EQ(ReadFile(folder / "first" / "000001.png"), png);
+  // The intro has no animation in this folder, so it presents nothing to record.
+  EXPECT_TRUE(FileNames(folder / "first").empty());
   // The key leads to another screen: darker frames, then the new screen; numbered from 1.
   const std::vector<std::string> fade = FileNames(folder / "fade");
   ASSERT_GE(fade.size(), 2u);
