@@ -4,6 +4,7 @@
 // so that screens added side by side do not touch the same lines.
 #include "screens/screen_factory.h"
 
+#include "screens/game_screen.h"
 #include "screens/help_screen.h"
 #include "screens/highscores_screen.h"
 #include "screens/intro_screen.h"
@@ -17,7 +18,7 @@ namespace zintaro {
 std::unique_ptr<Screen> CreateScreen(GameApp& app, ScreenId id) {
   switch (id) {
     case ScreenId::NewGame:
-      return std::make_unique<PlaceholderScreen>(app, "GAME");
+      return std::make_unique<GameScreen>(app, GameScreen::kNewGame);
 
     case ScreenId::MainMenu:
       return std::make_unique<MainMenuScreen>(app);
@@ -29,7 +30,7 @@ std::unique_ptr<Screen> CreateScreen(GameApp& app, ScreenId id) {
       return std::make_unique<HighscoresScreen>(app);
 
     case ScreenId::ResumeGame:
-      return std::make_unique<PlaceholderScreen>(app, "RESUMED GAME");
+      return std::make_unique<GameScreen>(app, GameScreen::kResume);
 
     case ScreenId::OnlineScores:
       return std::make_unique<OnlineScoresScreen>(app);
