@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/levels.h"
 #include "gfx/surface.h"
 
 namespace zintaro {

@@ -1,6 +1,8 @@
 // The desktop's data connection: always up, handed out by number.
 #include "platform/connection.h"
 
+#include "platform/platform.h"
+
 namespace zintaro::platform {
 
 int32_t DesktopConnection::Establish(ConnectionHandle& handle, uint32_t /*timeoutMs*/) {
@@ -18,6 +20,11 @@ void DesktopConnection::Release(ConnectionHandle handle, uint32_t cacheValue) {
   if (handle == kNoConnection) return;
   releaseCount_.fetch_add(1);
   lastCacheValue_.store(cacheValue);
+}
+
+Connection& Platform::DataConnection() {
+  static DesktopConnection desktop;
+  return desktop;
 }
 
 }  // namespace zintaro::platform

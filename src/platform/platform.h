@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/connection.h"
+#include "platform/http_client.h"
 #include "platform/wave_out.h"
 
 namespace zintaro::platform {
@@ -86,6 +89,12 @@ class Platform {
 
   virtual Registry& Settings() = 0;
   virtual WaveOut& Wave() = 0;
+
+  // The score exchange's side of the machine: the data connection (one for the whole program),
+  // a new HTTP client, and the score server as "host[:port]". The defaults are the desktop's.
+  virtual Connection& DataConnection();
+  virtual std::unique_ptr<HttpClient> NewHttpClient();
+  virtual std::string ScoreServer();
 };
 
 }  // namespace zintaro::platform

@@ -2,10 +2,12 @@
 // hands frames and keys to the screen and changes screens with a fade to black.
 #include "screens/game_app.h"
 
+#include <utility>
+
 namespace zintaro {
 
 GameApp::GameApp(platform::Platform& platform, ScreenFactory makeScreen)
-    : Application(platform, kWidth, kHeight), factory(makeScreen) {
+    : Application(platform, kWidth, kHeight), factory(std::move(makeScreen)) {
   font.Load(BuildPath("Game_Sprite\\font.spr"));
   settings.Load(BuildPath("settings.dat"));
   highscores.Load(BuildPath("highscores.dat"));

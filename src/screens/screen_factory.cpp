@@ -4,6 +4,13 @@
 // so that screens added side by side do not touch the same lines.
 #include "screens/screen_factory.h"
 
+#include "screens/game_screen.h"
+#include "screens/help_screen.h"
+#include "screens/highscores_screen.h"
+#include "screens/intro_screen.h"
+#include "screens/main_menu_screen.h"
+#include "screens/online_scores_screen.h"
+#include "screens/options_screen.h"
 #include "screens/placeholder_screen.h"
 
 namespace zintaro {
@@ -11,28 +18,28 @@ namespace zintaro {
 std::unique_ptr<Screen> CreateScreen(GameApp& app, ScreenId id) {
   switch (id) {
     case ScreenId::NewGame:
-      return std::make_unique<PlaceholderScreen>(app, "GAME");
+      return std::make_unique<GameScreen>(app, GameScreen::kNewGame);
 
     case ScreenId::MainMenu:
-      return std::make_unique<PlaceholderScreen>(app, "MAIN MENU");
+      return std::make_unique<MainMenuScreen>(app);
 
     case ScreenId::Options:
-      return std::make_unique<PlaceholderScreen>(app, "OPTIONS");
+      return std::make_unique<OptionsScreen>(app);
 
     case ScreenId::Highscores:
-      return std::make_unique<PlaceholderScreen>(app, "HIGHSCORES");
+      return std::make_unique<HighscoresScreen>(app);
 
     case ScreenId::ResumeGame:
-      return std::make_unique<PlaceholderScreen>(app, "RESUMED GAME");
+      return std::make_unique<GameScreen>(app, GameScreen::kResume);
 
     case ScreenId::OnlineScores:
-      return std::make_unique<PlaceholderScreen>(app, "ONLINE SCORES");
+      return std::make_unique<OnlineScoresScreen>(app);
 
     case ScreenId::Help:
-      return std::make_unique<PlaceholderScreen>(app, "HELP");
+      return std::make_unique<HelpScreen>(app);
 
     case ScreenId::Intro:
-      return std::make_unique<PlaceholderScreen>(app, "INTRO");
+      return std::make_unique<IntroScreen>(app);
   }
   return nullptr;
 }

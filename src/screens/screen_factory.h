@@ -1,6 +1,7 @@
 // Makes the screen of each ScreenId.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "screens/screen.h"
@@ -8,7 +9,7 @@
 
 namespace zintaro {
 
-using ScreenFactory = std::unique_ptr<Screen> (*)(GameApp& app, ScreenId id);
+using ScreenFactory = std::function<std::unique_ptr<Screen>(GameApp& app, ScreenId id)>;
 
 // The game's screens. An id whose screen does not exist yet gets a plain placeholder that shows
 // its name.

@@ -46,10 +46,7 @@ bool Application::Init() {
   displayOpen = machine.OpenDisplay();
   if (!displayOpen) return false;
   inputOpen = machine.OpenInput();
-  if (!inputOpen) return false;
-  // One empty draw shows the display is usable before the first frame.
-  if (machine.BeginDraw() != nullptr) machine.EndDraw();
-  return true;
+  return inputOpen;
 }
 
 void Application::Run() {

@@ -58,6 +58,8 @@ class Application {
   bool RedrawPending() const { return (flags & kRedraw) != 0; }
   // The platform's clock in milliseconds; the seed of everything random in the game.
   uint32_t TickCount() const { return machine.TickCount(); }
+  // The machine itself, for the few rooms that need more of it (the score exchange).
+  platform::Platform& Machine() const { return machine; }
 
   // The key-click setting as found at start; empty when it could not be read.
   const std::string& SavedKeyClick() const { return savedKeyClick; }

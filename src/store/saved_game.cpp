@@ -1,10 +1,10 @@
-// Writing and checking "save.dat", and the levels each difficulty is played on.
+// Writing and checking "save.dat".
 #include "store/saved_game.h"
 
-#include <array>
 #include <cstdio>
 #include <utility>
 
+#include "game/levels.h"
 #include "store/file_replace.h"
 
 namespace zintaro {
@@ -12,14 +12,8 @@ namespace {
 
 constexpr size_t kHeaderSize = 18;
 constexpr size_t kCellSize = 7;
-constexpr uint8_t kDifficulties = 10;
 constexpr int8_t kLastPhase = 4;
 constexpr uint8_t kMarker = 0x01;
-
-// Indexed by difficulty; index 0 is no difficulty.
-constexpr std::array<uint8_t, kDifficulties + 1> kBlockSizes = {0,  32, 28, 25, 20, 18,
-                                                                16, 14, 12, 10, 8};
-constexpr std::array<uint8_t, kDifficulties + 1> kLevelLimits = {0, 3, 4, 4, 4, 4, 4, 4, 5, 5, 6};
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -32,14 +26,6 @@ int32_t GetI32(const uint8_t* p) {
 }
 
 }  // namespace
-
-uint8_t BlockSizeFor(uint8_t difficulty) {
-  return difficulty <= kDifficulties ? kBlockSizes[difficulty] : 0;
-}
-
-uint8_t LevelLimit(uint8_t difficulty) {
-  return difficulty <= kDifficulties ? kLevelLimits[difficulty] : 0;
-}
 
 size_t SavedGameSize(uint8_t columns, uint8_t rows) {
   return kHeaderSize + kCellSize * columns * rows;

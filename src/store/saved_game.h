@@ -20,11 +20,6 @@ struct GameProgress {
   int8_t phase = 0;  // 0 idle, 1 removing, 2 falling, 3 closing columns, 4 checking
 };
 
-// The grid a difficulty is played on: its block size (0 for no such difficulty), and the level
-// index at which the difficulty is done.
-uint8_t BlockSizeFor(uint8_t difficulty);
-uint8_t LevelLimit(uint8_t difficulty);
-
 // 18 bytes of progress and board, then seven bytes a cell.
 size_t SavedGameSize(uint8_t columns, uint8_t rows);
 

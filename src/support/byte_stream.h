@@ -12,10 +12,11 @@ namespace zintaro {
 // is the number of bytes loaded and Position() the read cursor. Values are little-endian and
 // unaligned.
 //
-// Damaged files load anyway: bytes a short file lacks read as zero. The block Load allocates is
-// never larger than the file could expand to, so a header announcing gigabytes in a small file
-// gives a small block; a read past the end of the block gives zeros and leaves the cursor at
-// the end.
+// Damaged files load anyway, with whatever bytes they lack read as zero (a header cut short
+// included). Size() is then the length the header announces, except that a compressed payload
+// gets no bigger block than it could possibly expand to (ExpansionLimit in packed_file.h), so a
+// header announcing gigabytes in a small file costs little memory and time. A read past the end
+// of the block gives zeros and leaves the cursor at the end.
 class ByteStream {
  public:
   ByteStream();

@@ -1,0 +1,90 @@
+// zintaro-scored: the game's score server, run from the command line until SIGTERM or SIGINT.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "score_server.h"
+#include "score_settings.h"
+#include "server_options.h"
+
+namespace {
+
+std::mutex logMutex;
+
+void LogLine(const std::string& line) {
+  std::lock_guard lock(logMutex);
+  std::cerr << line << '\n' << std::flush;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zintaro::server;
+
+  // A peer that hangs up mid-reply must not end the server.
+  signal(SIGPIPE, SIG_IGN);
+  // Termination signals are taken by one waiting thread, so every other thread (the server's
+  // own among them, which inherit this mask) runs undisturbed by them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  std::string error;
+  const std::optional<ServerOptions> options =
+      ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::cerr << "zintaro-scored: " << error << "\n" << Usage();
+    return 2;
+  }
+  if (options->help) {
+    std::cout << Usage();
+    return 0;
+  }
+
+  const std::unique_ptr<ScoreStore> store = ScoreStore::Open(options->database);
+  if (!store) {
+    std::cerr << "zintaro-scored: cannot open " << options->database << " as a score database\n";
+    return 1;
+  }
+
+  ServerSettings settings;
+  settings.service.games = options->games;
+  settings.service.checkMultiplier = zintaro::build::kCheckMultiplier;
+  settings.service.checkAddend = zintaro::build::kCheckAddend;
+  settings.ratePerMinute = options->ratePerMinute;
+  settings.maxConnections = options->maxConnections;
+  ScoreServer server(*store, settings, LogLine);
+
+  const int port = server.Bind(options->host, options->port);
+  if (port < 0) {
+    std::cerr << "zintaro-scored: cannot listen on " << options->host << ":" << options->port
+              << "\n";
+    return 1;
+  }
+  const bool bracketed = options->host.find(':') != std::string::npos;
+  LogLine("listening on " + (bracketed ? "[" + options->host + "]" : options->host) + ":" +
+          std::to_string(port));
+
+  std::atomic<bool> signalled{false};
+  std::thread waiter([&] {
+    int signalNumber = 0;
+    sigwait(&stopSignals, &signalNumber);
+    signalled = true;
+    server.Stop();
+  });
+
+  const bool served = server.Run();
+  // When serving ended by itself, wake the waiter with a signal of its own.
+  if (!signalled) pthread_kill(waiter.native_handle(), SIGTERM);
+  waiter.join();
+  LogLine(served ? "stopped" : "stopped after a failure");
+  return served ? 0 : 1;
+}

@@ -1,0 +1,108 @@
+// Reading zintaro-scored's command line.
+#include "server_options.h"
+
+#include <charconv>
+
+#include "score_service.h"
+
+namespace zintaro::server {
+
+namespace {
+
+constexpr const char* kDefaultGame = "Zintaro";
+
+std::optional<long> ParseNumber(const std::string& text, long low, long high) {
+  long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// ADDR:PORT, with an IPv6 address in brackets: [::1]:8080.
+bool ParseListen(const std::string& text, ServerOptions& options) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string host = text.substr(0, colon);
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return false;
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string::npos) {
+    return false;
+  }
+  const std::optional<long> port = ParseNumber(text.substr(colon + 1), 0, 65535);
+  if (!port) return false;
+  options.host = host;
+  options.port = static_cast<int>(*port);
+  return true;
+}
+
+}  // namespace
+
+std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  ServerOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    if (flag == "--help" || flag == "-h") {
+      options.help = true;
+      return options;
+    }
+    if (flag != "--db" && flag != "--listen" && flag != "--game" && flag != "--rate" &&
+        flag != "--max-connections") {
+      error = "unknown option " + flag;
+      return std::nullopt;
+    }
+    if (i + 1 == args.size()) {
+      error = flag + " needs a value";
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    if (flag == "--db") {
+      options.database = value;
+    } else if (flag == "--listen") {
+      if (!ParseListen(value, options)) {
+        error = "--listen takes ADDR:PORT, not " + value;
+        return std::nullopt;
+      }
+    } else if (flag == "--game") {
+      if (!IsValidGameIdentifier(value)) {
+        error = "--game takes 1 to 64 letters, digits, '_' or '-', not " + value;
+        return std::nullopt;
+      }
+      options.games.push_back(value);
+    } else if (flag == "--rate") {
+      const std::optional<long> rate = ParseNumber(value, 1, 1000000);
+      if (!rate) {
+        error = "--rate takes a number of submissions a minute from 1 to 1000000";
+        return std::nullopt;
+      }
+      options.ratePerMinute = static_cast<int>(*rate);
+    } else {
+      // One thread serves each held connection.
+      const std::optional<long> count = ParseNumber(value, 1, 1024);
+      if (!count) {
+        error = "--max-connections takes a number from 1 to 1024";
+        return std::nullopt;
+      }
+      options.maxConnections = static_cast<size_t>(*count);
+    }
+  }
+  if (options.database.empty()) {
+    error = "--db FILE is needed";
+    return std::nullopt;
+  }
+  if (options.games.empty()) options.games.push_back(kDefaultGame);
+  return options;
+}
+
+std::string Usage() {
+  return "usage: zintaro-scored --db FILE [--listen ADDR:PORT] [--game ID]... [--rate N]\n"
+         "                      [--max-connections N]\n"
+         "  --db FILE              the SQLite file of the score tables (created when missing)\n"
+         "  --listen ADDR:PORT     where to take requests (default 127.0.0.1:8080; port 0 picks one)\n"
+         "  --game ID              a game whose table is kept; repeat for more (default Zintaro)\n"
+         "  --rate N               submissions a minute taken from one address (default 30)\n"
+         "  --max-connections N    connections held at once; more are answered busy (default 256)\n";
+}
+
+}  // namespace zintaro::server

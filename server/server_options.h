@@ -1,0 +1,26 @@
+// The command line of zintaro-scored.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zintaro::server {
+
+struct ServerOptions {
+  std::string database;
+  std::string host = "127.0.0.1";  // nothing is exposed unless asked for
+  int port = 8080;                 // 0 lets the system pick one, named in the first log line
+  std::vector<std::string> games;  // "Zintaro" when none is given
+  int ratePerMinute = 30;
+  size_t maxConnections = 256;
+  bool help = false;
+};
+
+// The arguments after the program's name; nullopt with a message in error when they are wrong.
+std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+std::string Usage();
+
+}  // namespace zintaro::server

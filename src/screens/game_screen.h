@@ -1,0 +1,88 @@
+// The screen the game is played on: the board, the score line, the run of a removal frame by
+// frame, the end of each level, the 33 levels over ten difficulties and the pause menu.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "audio/sound_clip.h"
+#include "game/board.h"
+#include "screens/screen.h"
+#include "screens/screen_id.h"
+#include "shell/key_code.h"
+
+namespace zintaro {
+
+class GameScreen : public Screen {
+ public:
+  static constexpr uint8_t kNewGame = 0;
+  static constexpr uint8_t kResume = 1;
+
+  // The four items of the pause menu, top to bottom.
+  static constexpr uint8_t kSaveAndQuit = 0;
+  static constexpr uint8_t kQuitGame = 1;
+  static constexpr uint8_t kRestartLevel = 2;
+  static constexpr uint8_t kBackToGame = 3;
+
+  // `mode` kResume goes on with the saved game; anything else starts a new one.
+  GameScreen(GameApp& owner, uint8_t mode);
+
+  void Enter() override;
+  void Leave() override;
+  void Frame() override;
+  void KeyDown(KeyCode code) override;
+
+  // A fresh random board for the level at levelIndex, drawn at once.
+  void NewLevel();
+  // Banks the level score and moves on to the next level, the next difficulty or the end.
+  void LevelComplete();
+  // "save.dat" beside the executable; a failure to write it goes unreported.
+  void SaveGame();
+  // True when "save.dat" held a game that could be resumed; it is then drawn.
+  bool LoadGame();
+
+  // The score line as drawn: total, level score, level number and difficulty.
+  std::string ScoreLine() const;
+
+  const Board& GetBoard() const { return board; }
+  uint8_t LevelIndex() const { return levelIndex; }
+  uint8_t Difficulty() const { return difficulty; }
+  int32_t TotalScore() const { return totalScore; }
+  int8_t Phase() const { return phase; }
+  uint8_t MenuSelection() const { return menuSelection; }
+  bool Paused() const { return paused; }
+  bool Stopped() const { return stopped; }
+  bool Finished() const { return finished; }
+
+ private:
+  void DrawMenu();
+  void RunRemoval();
+  void CheckLevel();
+  void MenuAction();
+  // Puts the total into the highscore table and leaves for the screen that follows from it.
+  void EnterScore();
+  void SwitchTo(ScreenId id);
+  void PlayClip(const std::unique_ptr<SoundClip>& clip);
+
+  Board board;
+  uint8_t levelIndex = 1;
+  uint8_t difficulty = 1;
+  uint8_t reserved = 0;
+  int32_t totalScore = 0;
+  uint8_t menuSelection = 0;
+  bool paused = false;
+  int8_t phase = 0;
+  bool finished = false;
+  bool stopped = false;
+  std::unique_ptr<SoundClip> slideClip;
+  std::unique_ptr<SoundClip> selectClip;
+  uint8_t mode;
+  // The back buffer holds something other than the board: it has to be drawn under the first
+  // frame of a shrink, which only paints the shrinking blocks.
+  bool boardHidden = true;
+  // A switch to another screen has been asked for; keys during the fade change nothing more.
+  bool leaving = false;
+};
+
+}  // namespace zintaro

@@ -1,0 +1,44 @@
+// The help screen: the page is drawn once, when the frame has slid into place.
+#include "screens/help_screen.h"
+
+#include "screens/game_app.h"
+
+namespace zintaro {
+
+namespace {
+
+constexpr int32_t kTextX = 14;
+constexpr int32_t kTextY = 60;
+
+}  // namespace
+
+void HelpScreen::Enter() {
+  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
+  InitHelpFrame(movers, interfaceSheet, owner.width, interface_sprite::kHelpTitle);
+  repaint = true;
+  owner.font.SetColour(kPanelTextColour);
+}
+
+void HelpScreen::Leave() { interfaceSheet.Clear(); }
+
+void HelpScreen::Frame() {
+  if (!repaint) return;
+  Surface& buffer = owner.backBuffer;
+  owner.SetRedraw();
+  buffer.Clear(0);
+  repaint = false;
+  if (UpdateMovers(movers, buffer)) {
+    repaint = true;
+    return;
+  }
+  Font& font = owner.font;
+  font.SetColour(kPanelTextColour);
+  font.DrawText(kLeftSoftKeyLabelX, kSoftKeyLabelY, "DONE", buffer);
+  font.DrawText(kTextX, kTextY, kText, buffer);
+}
+
+void HelpScreen::KeyDown(KeyCode code) {
+  if (code == KeyCode::LeftMenu) owner.SwitchScreen(ScreenId::MainMenu);
+}
+
+}  // namespace zintaro

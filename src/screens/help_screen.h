@@ -1,0 +1,40 @@
+// The help screen: one page of instructions inside the panel frame.
+#pragma once
+
+#include <string_view>
+
+#include "gfx/sprite_sheet.h"
+#include "screens/panel_frame.h"
+#include "screens/screen.h"
+
+namespace zintaro {
+
+class HelpScreen : public Screen {
+ public:
+  static constexpr std::string_view kText =
+      "Clear the grid by selecting two or more\n"
+      "blocks that are merged together.\n"
+      "\n"
+      "One colour of each block may be left to\n"
+      "clear the level.\n"
+      "\n"
+      "In game text right to left\n"
+      "  - Total Score\n"
+      "  - Level Score\n"
+      "  - Level\n"
+      "  - Difficulty";
+
+  explicit HelpScreen(GameApp& app) : Screen(app) {}
+
+  void Enter() override;
+  void Leave() override;
+  void Frame() override;
+  void KeyDown(KeyCode code) override;
+
+ private:
+  SpriteSheet interfaceSheet;
+  HelpMovers movers;
+  bool repaint = false;
+};
+
+}  // namespace zintaro

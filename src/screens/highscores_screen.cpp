@@ -1,0 +1,114 @@
+// The highscores screen: the table inside the panel frame, the multi-tap name of a new entry, and
+// "highscores.dat" written whenever the screen is left.
+#include "screens/highscores_screen.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "screens/game_app.h"
+#include "store/highscore_table.h"
+
+namespace zintaro {
+
+namespace {
+
+constexpr int32_t kFirstRowY = 48;
+constexpr int32_t kRowPitch = 16;
+constexpr int32_t kRightLabelX = 120;
+
+// A stored name up to its zero byte, never past the end of its field.
+std::string_view NameOf(const HighscoreName& name) {
+  std::string_view text(name.data(), name.size());
+  return text.substr(0, text.find('\0'));
+}
+
+}  // namespace
+
+void HighscoresScreen::Enter() {
+  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
+  InitPanelFrame(movers, interfaceSheet, owner.width, interface_sprite::kHighscoresTitle);
+  repaint = true;
+  owner.font.SetColour(kPanelTextColour);
+  const HighscoreTable& table = owner.highscores;
+  if (table.newEntryIndex != -1) {
+    // The last name given offers itself again, so a player need not type it every game.
+    const std::string_view lastName = NameOf(table.lastName);
+    if (!lastName.empty()) nameField.SetText(lastName);
+    nameField.SetEnabled(true);
+  }
+}
+
+void HighscoresScreen::Leave() {
+  owner.highscores.Save(owner.BuildPath("highscores.dat"));
+  interfaceSheet.Clear();
+}
+
+void HighscoresScreen::Frame() {
+  // Ticks every frame so that a pending letter is fixed after the pause without any key.
+  const bool fixed = nameField.Tick();
+  if (!fixed && !repaint) return;
+  Surface& buffer = owner.backBuffer;
+  owner.SetRedraw();
+  buffer.Clear(0);
+  repaint = false;
+  if (UpdateMovers(movers, buffer)) {
+    repaint = true;
+    return;
+  }
+
+  Font& font = owner.font;
+  const HighscoreTable& table = owner.highscores;
+  const int32_t nameX = owner.width / 2 - 70;
+  const int32_t scoreX = owner.width / 2 + 30;
+  font.SetColour(kPanelTextColour);
+  for (int32_t i = 0; i < HighscoreTable::kEntryCount; ++i) {
+    const int32_t y = kFirstRowY + kRowPitch * i;
+    const HighscoreEntry& entry = table.entries[static_cast<size_t>(i)];
+    if (i == table.newEntryIndex) {
+      font.SetColour(kPanelHighlightColour);
+      nameField.Draw(nameX, y, buffer, font);
+      font.SetColour(kPanelTextColour);
+    } else {
+      font.DrawText(nameX, y, NameOf(entry.name), buffer);
+    }
+    char score[16];
+    std::snprintf(score, sizeof score, "%.10d", static_cast<int>(entry.score));
+    font.DrawText(scoreX, y, score, buffer);
+  }
+  font.DrawText(kLeftSoftKeyLabelX, kSoftKeyLabelY, "DONE", buffer);
+  font.DrawText(kRightLabelX, kSoftKeyLabelY, table.newEntryIndex == -1 ? "FETCH" : "SUBMIT",
+                buffer);
+}
+
+void HighscoresScreen::KeyDown(KeyCode code) {
+  switch (code) {
+    case KeyCode::LeftMenu:
+      StoreName();
+      owner.SwitchScreen(ScreenId::MainMenu);
+      break;
+    case KeyCode::RightMenu:
+      StoreName();
+      owner.SwitchScreen(ScreenId::OnlineScores);
+      break;
+    default:
+      // Also without a new entry: the field then takes the keys but is never shown or stored.
+      nameField.KeyDown(code);
+      repaint = true;
+      break;
+  }
+}
+
+void HighscoresScreen::StoreName() {
+  HighscoreTable& table = owner.highscores;
+  if (table.newEntryIndex < 0 || table.newEntryIndex >= HighscoreTable::kEntryCount) return;
+  // A copy, because the name may be lastName itself, which SetName overwrites.
+  std::string name = nameField.Text();
+  if (name.empty()) name = NameOf(table.lastName);
+  if (name.empty()) name = HighscoreTable::kDefaultName;
+  // newEntryIndex stays, so that the online scores screen can still submit the entry.
+  table.SetName(table.newEntryIndex, name);
+}
+
+}  // namespace zintaro
+

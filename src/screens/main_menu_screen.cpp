@@ -1,0 +1,107 @@
+// The main menu: its sliding picture, the selection that steps over a resume with nothing to
+// resume, and the switch to the chosen screen.
+#include "screens/main_menu_screen.h"
+
+#include "screens/game_app.h"
+#include "screens/panel_frame.h"
+#include "store/saved_game.h"
+
+namespace zintaro {
+
+namespace {
+
+namespace sprite = interface_sprite;
+
+constexpr int32_t kRowCount = 5;
+constexpr int32_t kFirstRowY = 67;
+constexpr int32_t kRowPitch = 29;
+// The three pieces of a row stand 63 pixels apart, and keep that distance while they travel.
+constexpr int32_t kRowSpread = 63;
+constexpr int32_t kRowStep = 12;
+constexpr int32_t kMarkerOffset = 60;
+
+}  // namespace
+
+void MainMenuScreen::Enter() {
+  // A 1-byte save is how a game left without saving says there is nothing to resume.
+  savedGamePresent = zintaro::SavedGamePresent(owner.BuildPath("save.dat"));
+  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
+
+  const int32_t width = owner.width;
+  const int32_t centre = width / 2;
+  const int32_t step = MenuStep(width);
+  const auto image = [this](uint32_t index) { return interfaceSheet.Get(index); };
+
+  movers[0].Init(centre, -19, centre, 19, 0, step, image(sprite::kMainMenuTitle));
+  movers[1].Init(centre - 79, -19, centre - 79, 19, 0, step, image(sprite::kTopLeftPiece));
+  movers[2].Init(centre + 79, -19, centre + 79, 19, 0, step, image(sprite::kTopRightPiece));
+  movers[3].Init(-25, 46, centre - kRowSpread, 46, step, 0, image(sprite::kMenuHeaderPiece));
+  movers[4].Init(width + 25, 46, centre + kRowSpread, 46, -step, 0,
+                 image(sprite::kMenuHeaderPiece));
+
+  for (int32_t k = 0; k < kRowCount; ++k) {
+    const int32_t y = kFirstRowY + kRowPitch * k;
+    const bool fromLeft = k % 2 == 0;
+    // The label, the middle piece, starts wholly beyond the edge it comes from.
+    const int32_t startCentre = fromLeft ? -88 : width + 88;
+    const int32_t rowStep = fromLeft ? kRowStep : -kRowStep;
+    const auto index = static_cast<size_t>(5 + 3 * k);
+    const auto label = static_cast<uint32_t>(sprite::kFirstItemLabel + static_cast<uint32_t>(k));
+    movers[index].Init(startCentre - kRowSpread, y, centre - kRowSpread, y, rowStep, 0,
+                       image(sprite::kMenuRowLeftEnd));
+    movers[index + 1].Init(startCentre, y + 1, centre, y + 1, rowStep, 0, image(label));
+    movers[index + 2].Init(startCentre + kRowSpread, y, centre + kRowSpread, y, rowStep, 0,
+                           image(sprite::kMenuRowRightEnd));
+  }
+
+  items = {ScreenId::NewGame, ScreenId::ResumeGame, ScreenId::Options, ScreenId::Highscores,
+           ScreenId::Help};
+  itemCount = kRowCount;
+  repaint = true;
+  // Whatever entry the last game left in the table has had its chance at a name.
+  owner.highscores.newEntryIndex = -1;
+}
+
+void MainMenuScreen::Leave() { interfaceSheet.Clear(); }
+
+void MainMenuScreen::Frame() {
+  if (!repaint) return;
+  Surface& buffer = owner.backBuffer;
+  buffer.Clear(0);
+  repaint = UpdateMovers(movers, buffer);
+  owner.SetRedraw();
+  if (repaint) return;
+
+  const Image* marker = interfaceSheet.Get(sprite::kMenuMarker);
+  if (marker == nullptr) return;
+  const Mover& label = movers[static_cast<size_t>(6 + 3 * selection)];
+  marker->DrawKeyed(buffer, label.X() - kMarkerOffset, label.Y() - 1);
+  marker->DrawKeyed(buffer, label.X() + kMarkerOffset, label.Y() - 1);
+}
+
+void MainMenuScreen::KeyDown(KeyCode code) {
+  switch (code) {
+    case KeyCode::Up:
+      selection = static_cast<int8_t>(selection - 1);
+      if (selection < 0) selection = static_cast<int8_t>(itemCount - 1);
+      if (selection == kResumeItem && !savedGamePresent) selection = 0;
+      repaint = true;
+      break;
+    case KeyCode::Down:
+      selection = static_cast<int8_t>(selection + 1);
+      if (selection >= itemCount) selection = 0;
+      if (selection == kResumeItem && !savedGamePresent) selection = 2;
+      repaint = true;
+      break;
+    case KeyCode::Action:
+      owner.SwitchScreen(items[static_cast<size_t>(selection)]);
+      break;
+    case KeyCode::Back:
+      owner.Quit();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace zintaro

@@ -1,0 +1,38 @@
+// The main menu: new game, resume, options, highscores and help, sliding in from the edges.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "gfx/mover.h"
+#include "gfx/sprite_sheet.h"
+#include "screens/screen.h"
+#include "screens/screen_id.h"
+
+namespace zintaro {
+
+class MainMenuScreen : public Screen {
+ public:
+  explicit MainMenuScreen(GameApp& app) : Screen(app) {}
+
+  void Enter() override;
+  void Leave() override;
+  void Frame() override;
+  void KeyDown(KeyCode code) override;
+
+  int8_t Selection() const { return selection; }
+  bool SavedGamePresent() const { return savedGamePresent; }
+
+ private:
+  static constexpr int32_t kResumeItem = 1;
+
+  SpriteSheet interfaceSheet;
+  int8_t selection = 0;
+  std::array<ScreenId, 7> items{};
+  int32_t itemCount = 0;
+  bool savedGamePresent = false;
+  std::array<Mover, 20> movers;
+  bool repaint = false;
+};
+
+}  // namespace zintaro

@@ -1,0 +1,50 @@
+// The online scores screen: submits the new highscore entry or fetches the server's table, and
+// shows the exchange's progress in three steps with a turning icon and a message.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "gfx/animation.h"
+#include "gfx/mover.h"
+#include "gfx/sprite_sheet.h"
+#include "net/score_client.h"
+#include "screens/screen.h"
+
+namespace zintaro {
+
+class OnlineScoresScreen : public Screen, public ExchangeListener {
+ public:
+  explicit OnlineScoresScreen(GameApp& app);
+  // Ends a running exchange before anything it could touch goes.
+  ~OnlineScoresScreen() override;
+
+  void Enter() override;
+  void Leave() override;
+  void Frame() override;
+  void KeyDown(KeyCode code) override;
+  // From the main thread (status 0) and from the exchange's worker (1 to 4).
+  void Notify(int32_t newStatus) override;
+
+  int32_t Status() const { return status.load(); }
+  // The text below the steps for the status shown now.
+  std::string_view Message() const;
+
+ private:
+  std::array<Mover, 17> movers;
+  Animation interfaceAnimation;
+  SpriteSheet interfaceSheet;
+  AnimSequence* busySequence = nullptr;
+  // Written by Notify on the worker, read by Frame: the status is the one value handed over,
+  // and every message but the opening prompt follows from it.
+  std::atomic<bool> repaint{false};
+  std::atomic<int32_t> status{0};
+  // The opening prompt, chosen on the main thread while no exchange runs.
+  std::string idleMessage;
+  ScoreClient client;
+};
+
+}  // namespace zintaro

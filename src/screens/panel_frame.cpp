@@ -1,0 +1,102 @@
+// The panel frame: where each piece starts, where it stops and how fast it travels.
+#include "screens/panel_frame.h"
+
+namespace zintaro {
+
+namespace {
+
+namespace sprite = interface_sprite;
+
+// Pieces that come in from the sides start a whole screen width beyond the picture.
+constexpr int32_t kSideStart = 176;
+constexpr int32_t kSideStep = 12;
+constexpr int32_t kTopStart = -19;
+constexpr int32_t kTopEnd = 19;
+constexpr int32_t kPlateStart = 225;
+constexpr int32_t kPlateEnd = 212;
+constexpr int32_t kPlateOffset = 46;
+constexpr int32_t kPanelTopY = 52;
+constexpr int32_t kRowPitch = 16;
+
+void Vertical(Mover& mover, const SpriteSheet& sheet, uint32_t sprite, int32_t x, int32_t startY,
+              int32_t endY, int32_t step) {
+  mover.Init(x, startY, x, endY, 0, step, sheet.Get(sprite));
+}
+
+// From the left when `fromLeft`, else from the right, to (endX, y).
+void Sideways(Mover& mover, const SpriteSheet& sheet, uint32_t sprite, int32_t width, bool fromLeft,
+              int32_t endX, int32_t y) {
+  if (fromLeft) {
+    mover.Init(-kSideStart, y, endX, y, kSideStep, 0, sheet.Get(sprite));
+  } else {
+    mover.Init(width + kSideStart, y, endX, y, -kSideStep, 0, sheet.Get(sprite));
+  }
+}
+
+// Movers 0 to 4, shared by every variant: the title, the two top pieces and the two header pieces.
+void InitHead(std::span<Mover> movers, const SpriteSheet& sheet, int32_t width,
+              uint32_t titleSprite, int32_t titleStep) {
+  const int32_t centre = width / 2;
+  Vertical(movers[0], sheet, titleSprite, centre, kTopStart, kTopEnd, titleStep);
+  Vertical(movers[1], sheet, sprite::kTopLeftPiece, centre - 79, kTopStart, kTopEnd, kSideStep);
+  Vertical(movers[2], sheet, sprite::kTopRightPiece, centre + 79, kTopStart, kTopEnd, kSideStep);
+  // The header pieces stand 62 pixels left and 60 right of the centre, as the art is drawn.
+  Sideways(movers[3], sheet, sprite::kPanelHeaderPiece, width, true, centre - 62, 42);
+  Sideways(movers[4], sheet, sprite::kPanelHeaderPiece, width, false, centre + 60, 42);
+}
+
+// Movers 5 to 14 of the help and online frames: the panel's top, eight middles and its bottom.
+void InitPanel(std::span<Mover> movers, const SpriteSheet& sheet, int32_t width) {
+  const int32_t centre = width / 2;
+  Sideways(movers[5], sheet, sprite::kPanelTop, width, true, centre, kPanelTopY);
+  for (int32_t i = 0; i < 8; ++i) {
+    Sideways(movers[static_cast<size_t>(6 + i)], sheet, sprite::kPanelMiddle, width, i % 2 == 0,
+             centre, kPanelTopY + kRowPitch * (i + 1));
+  }
+  Sideways(movers[14], sheet, sprite::kPanelBottom, width, false, centre,
+           kPanelTopY + kRowPitch * 9);
+}
+
+void InitPlate(Mover& mover, const SpriteSheet& sheet, int32_t x, int32_t step) {
+  Vertical(mover, sheet, sprite::kSoftKeyPlate, x, kPlateStart, kPlateEnd, -step);
+}
+
+}  // namespace
+
+void InitPanelFrame(PanelMovers& movers, const SpriteSheet& sheet, int32_t width,
+                    uint32_t titleSprite) {
+  const int32_t centre = width / 2;
+  const int32_t step = MenuStep(width);
+  InitHead(movers, sheet, width, titleSprite, step);
+  for (int32_t j = 0; j < 10; ++j) {
+    Sideways(movers[static_cast<size_t>(5 + j)], sheet, sprite::kTableBand, width, j % 2 == 0,
+             centre, kPanelTopY + kRowPitch * j);
+  }
+  InitPlate(movers[15], sheet, centre - kPlateOffset, step);
+  InitPlate(movers[16], sheet, centre + kPlateOffset, step);
+}
+
+void InitHelpFrame(HelpMovers& movers, const SpriteSheet& sheet, int32_t width,
+                   uint32_t titleSprite) {
+  const int32_t step = MenuStep(width);
+  InitHead(movers, sheet, width, titleSprite, step);
+  InitPanel(movers, sheet, width);
+  InitPlate(movers[15], sheet, width / 2 - kPlateOffset, step);
+}
+
+void InitOnlineFrame(PanelMovers& movers, const SpriteSheet& sheet, int32_t width,
+                     uint32_t titleSprite) {
+  // This frame's title and plates keep 12 pixels a frame whatever the width.
+  InitHead(movers, sheet, width, titleSprite, kSideStep);
+  InitPanel(movers, sheet, width);
+  InitPlate(movers[15], sheet, width / 2 - kPlateOffset, kSideStep);
+  InitPlate(movers[16], sheet, width / 2 + kPlateOffset, kSideStep);
+}
+
+bool UpdateMovers(std::span<Mover> movers, Surface& surface) {
+  bool moved = false;
+  for (Mover& mover : movers) moved = mover.Update(surface) || moved;
+  return moved;
+}
+
+}  // namespace zintaro

@@ -1,0 +1,73 @@
+// Tests of the desktop's wave output on SDL's file-writing audio driver: buffers play in order,
+// each is reported from the audio thread, and a reset reports what was still queued.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl_wave_out.h"
+
+namespace zintaro {
+namespace {
+
+struct Reports {
+  std::atomic<int> count{0};
+  std::atomic<bool> otherThread{false};
+  std::thread::id main = std::this_thread::get_id();
+};
+
+void Done(void* instance) {
+  auto& reports = *static_cast<Reports*>(instance);
+  if (std::this_thread::get_id() != reports.main) reports.otherThread = true;
+  ++reports.count;
+}
+
+bool WaitFor(const Reports& reports, int count) {
+  // Bounded: the two buffers take 0.4 s of audio time.
+  for (int i = 0; i < 300 && reports.count < count; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return reports.count >= count;
+}
+
+TEST(DesktopSound, BuffersPlayInOrderAndAreReportedFromTheAudioThread) {
+  const std::string file = testing::TempDir() + "zintaro-desktop-sound.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  Reports reports;
+  std::vector<uint8_t> first(1592), second(1592, 77);
+  for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<uint8_t>(i);
+  {
+    platform::SdlWaveOut out;
+    ASSERT_EQ(out.DeviceCount(), 1u);
+    ASSERT_TRUE(out.Open(0, &Done, &reports));
+    EXPECT_FALSE(out.Open(0, &Done, &reports));
+    out.Write(first.data(), 1592);
+    out.Write(second.data(), 1592);
+    ASSERT_TRUE(WaitFor(reports, 2));
+    EXPECT_TRUE(reports.otherThread);
+
+    out.Write(first.data(), 1592);
+    out.Write(second.data(), 1592);
+    out.Reset();
+    EXPECT_EQ(reports.count, 4);
+    out.Close();
+    out.Write(first.data(), 1592);  // closed: ignored
+  }
+  EXPECT_EQ(reports.count, 4);
+
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> played{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GE(played.size(), 3184u);
+  EXPECT_EQ(std::vector<uint8_t>(played.begin(), played.begin() + 1592), first);
+  EXPECT_EQ(std::vector<uint8_t>(played.begin() + 1592, played.begin() + 3184), second);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+}
+
+}  // namespace
+}  // namespace zintaro

@@ -1,0 +1,40 @@
+// Tests of the one-copy guard: the first copy of a game folder runs, a later one asks it for its
+// window and steps back, and the lock goes with the copy that held it.
+#include "platform/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zintaro {
+namespace {
+
+using platform::SingleInstance;
+
+TEST(SingleInstance, ALaterCopyAsksTheFirstForItsWindow) {
+  const std::filesystem::path folder = testing::TempDir() + "zintaro-single-instance";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  {
+    SingleInstance first(folder.string());
+    ASSERT_EQ(first.Take(), SingleInstance::Claim::First);
+    EXPECT_FALSE(first.RaiseRequested());
+    {
+      SingleInstance second(folder.string());
+      EXPECT_EQ(second.Take(), SingleInstance::Claim::Other);
+    }
+    SingleInstance third(folder.string());
+    EXPECT_EQ(third.Take(), SingleInstance::Claim::Other);
+    EXPECT_TRUE(first.RaiseRequested());
+    EXPECT_FALSE(first.RaiseRequested());
+  }
+  // The first copy has ended: the next one runs, with the files left behind.
+  SingleInstance next(folder.string());
+  EXPECT_EQ(next.Take(), SingleInstance::Claim::First);
+
+  SingleInstance nowhere("/proc/no-such-zintaro-folder");
+  EXPECT_EQ(nowhere.Take(), SingleInstance::Claim::Unavailable);
+}
+
+}  // namespace
+}  // namespace zintaro

@@ -1,0 +1,435 @@
+// Scripted runs of the game on the headless machine, checked on what the player sees and on the
+// files left behind: a new game, a lost level, saving in the middle of a fall and resuming it,
+// quitting, and damaged saves.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/board.h"
+#include "game/levels.h"
+#include "gfx/font.h"
+#include "platform/headless_platform.h"
+#include "platform/program.h"
+#include "screens/game_app.h"
+#include "screens/game_screen.h"
+#include "screens/screen_factory.h"
+#include "shell/script.h"
+#include "store/saved_game.h"
+#include "store/settings.h"
+
+namespace zintaro {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int32_t kWidth = 176;
+constexpr int32_t kHeight = 220;
+constexpr Colour kWhite = 0xFFFF;
+constexpr Colour kRed = 0xF800;
+
+// A font that can be read back from the screen: every glyph is 3 pixels wide, so characters and
+// spaces step 4 pixels; a digit d is d + 1 pixels high, any other character 2.
+void WriteFont(const fs::path& path) {
+  Font font;
+  for (int code = 33; code <= 126; ++code) {
+    const uint8_t height = code >= '0' && code <= '9' ? static_cast<uint8_t>(code - '0' + 1) : 2;
+    font.AddImage(Image(3, height, std::vector<Colour>(3u * height, kWhite)));
+  }
+  fs::create_directories(path.parent_path());
+  ASSERT_TRUE(font.Save(path.string()));
+}
+
+Colour At(const std::vector<uint16_t>& display, int32_t x, int32_t y) {
+  return display[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+}
+
+// The digits and spaces of the text whose top is at y 4, read through the font above.
+std::string ReadScoreLine(const std::vector<uint16_t>& display) {
+  constexpr int32_t top = 4;
+  int32_t first = -1;
+  int32_t last = -1;
+  for (int32_t x = 0; x < kWidth; ++x) {
+    if (At(display, x, top) == 0) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  std::string text;
+  for (int32_t x = first; first >= 0 && x <= last; x += 4) {
+    int32_t height = 0;
+    while (height < Board::topMargin - top && At(display, x, top + height) == kWhite) ++height;
+    text.push_back(height == 0 ? ' ' : static_cast<char>('0' + height - 1));
+  }
+  // Centred: the line and its trailing empty column split the width evenly.
+  const int32_t width = static_cast<int32_t>(text.size()) * 4;
+  if (first != kWidth / 2 - width / 2) text += " (not centred)";
+  return text;
+}
+
+int32_t CountInRow(const std::vector<uint16_t>& display, int32_t y, Colour colour) {
+  int32_t count = 0;
+  for (int32_t x = 0; x < kWidth; ++x) count += At(display, x, y) == colour ? 1 : 0;
+  return count;
+}
+
+Bytes ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Stands in for the intro: asks for the screen under test at once.
+class Opener : public Screen {
+ public:
+  Opener(GameApp& app, ScreenId first) : Screen(app), next(first) {}
+  void Enter() override { owner.SwitchScreen(next); }
+
+ private:
+  ScreenId next;
+};
+
+// One frame of a removal, as the game screen runs it, for a board followed beside the screen's.
+void Advance(int8_t& phase, Board& board, Surface& surface) {
+  if (phase == 1 && !board.ShrinkStep(surface)) phase = 2;
+  else if (phase == 2 && !board.FallStep()) phase = 3;
+  else if (phase == 3 && !board.SlideStep()) phase = 4;
+}
+
+class GamePlayTest : public testing::Test {
+ protected:
+  static constexpr uint32_t kSeed = 31337;
+
+  GamePlayTest()
+      : home(fs::path(ZINTARO_BINARY_DIR) / "test_files" /
+             ("game_play_" +
+              std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+    fs::remove_all(home);
+    fs::create_directories(home);
+    WriteFont(home / "Game_Sprite" / "font.spr");
+  }
+  ~GamePlayTest() override {
+    app.reset();
+    machine.reset();
+    fs::remove_all(home);
+  }
+
+  fs::path SavePath() const { return home / "save.dat"; }
+
+  // Starts the program afresh in the game folder; the game screen follows right after the intro
+  // and every screen it leads to is a blank one whose id is noted in `reached`.
+  void Open(ScreenId start) {
+    app.reset();
+    reached.clear();
+    machine = std::make_unique<platform::HeadlessPlatform>((home / "zintaro").string(), kSeed);
+    app = std::make_unique<GameApp>(
+        *machine, [this, start](GameApp& owner, ScreenId id) -> std::unique_ptr<Screen> {
+          reached.push_back(id);
+          if (id == ScreenId::Intro) return std::make_unique<Opener>(owner, start);
+          if (id == ScreenId::NewGame || id == ScreenId::ResumeGame) return CreateScreen(owner, id);
+          return std::make_unique<Screen>(owner);
+        });
+    ASSERT_TRUE(app->Init());
+  }
+
+  void Play(std::string_view script) {
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    ASSERT_TRUE(ParseScript(script, commands, error)) << error.line << ": " << error.message;
+    machine->SetScript(std::move(commands), "game");
+    app->Run();
+    ASSERT_FALSE(machine->Failed()) << machine->Failure();
+  }
+
+  GameScreen* Game() const { return dynamic_cast<GameScreen*>(app->CurrentScreen()); }
+  const std::vector<uint16_t>& Display() const { return machine->Display(); }
+
+  fs::path home;
+  std::unique_ptr<platform::HeadlessPlatform> machine;
+  std::unique_ptr<GameApp> app;
+  std::vector<ScreenId> reached;
+};
+
+TEST_F(GamePlayTest, NewGameShowsTheGridAtItsMarginsUnderTheScoreLine) {
+  Open(ScreenId::NewGame);
+  Play("wait 3\n");
+  ASSERT_NE(Game(), nullptr);
+  const Board& board = Game()->GetBoard();
+  ASSERT_EQ(board.columns, 5);
+  ASSERT_EQ(board.rows, 6);
+  const std::vector<uint16_t>& display = Display();
+  EXPECT_EQ(ReadScoreLine(display), "0000000    0000    01    01");
+
+  for (int32_t row = 0; row < 6; ++row)
+    for (int32_t column = 0; column < 5; ++column)
+      EXPECT_EQ(At(display, 8 + 32 * column + 16, 14 + 32 * row + 16),
+                Board::palette[board.At(column, row).colour])
+          << column << ", " << row;
+  // Black around the grid: 8 pixels either side, the 14 rows below it.
+  for (int32_t y = 14; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      if (x >= 8 && x < 168 && y < 206) continue;
+      ASSERT_EQ(At(display, x, y), 0) << x << ", " << y;
+    }
+  }
+  // The cursor's white frame on the cell in the middle of the top rows, (2, 2).
+  EXPECT_EQ(At(display, 8 + 64 + 1, 14 + 64 + 1), kWhite);
+  EXPECT_EQ(At(display, 8 + 64 + 31, 14 + 64 + 31), kWhite);
+}
+
+TEST_F(GamePlayTest, LostLevelFreezesAndTheNextKeyPlaysItAgainFromZero) {
+  // Level 2 with 19 points: removing the pair of colour 0 leaves 1 2 1, no move and a colour twice.
+  Board board;
+  board.Setup(BlockSizeFor(1));
+  board.Generate(4, 5);
+  for (int32_t row = 0; row < board.rows; ++row) {
+    for (int32_t column = 0; column < board.columns; ++column) {
+      Cell& cell = board.At(column, row);
+      cell.colour = static_cast<uint8_t>("00121"[column] - '0');
+      if (row != board.rows - 1) cell.state = Cell::Empty;
+    }
+  }
+  int32_t remaining = 0;
+  board.ComputeLinks(remaining);
+  board.cursorColumn = 1;
+  board.cursorRow = 5;
+  board.levelScore = 19;
+  ASSERT_TRUE(SaveGame(SavePath().string(), GameProgress{2, 1, 0, 100, 0}, board));
+
+  Open(ScreenId::ResumeGame);
+  Play("wait 3\nkey Action\nwait 1\n");
+  // The shrink keeps the last picture, yet the new score does not show through the old one.
+  ASSERT_EQ(Game()->Phase(), 1);
+  EXPECT_EQ(ReadScoreLine(Display()), "0000100    0026    02    01");
+  Play("wait 100\n");
+  ASSERT_NE(Game(), nullptr);
+  ASSERT_TRUE(Game()->Stopped());
+  EXPECT_EQ(ReadScoreLine(Display()), "0000100    0026    02    01");
+
+  const uint32_t presented = machine->FramesPresented();
+  const std::vector<uint16_t> frozen = Display();
+  Play("wait 30\n");
+  EXPECT_EQ(machine->FramesPresented(), presented);
+  EXPECT_EQ(Display(), frozen);
+
+  Play("key Down\nwait 1\n");
+  EXPECT_FALSE(Game()->Stopped());
+  EXPECT_EQ(ReadScoreLine(Display()), "0000100    0000    02    01");
+  // A fresh board, full again.
+  for (int32_t row = 0; row < 6; ++row)
+    for (int32_t column = 0; column < 5; ++column)
+      EXPECT_NE(At(Display(), 8 + 32 * column + 16, 14 + 32 * row + 16), 0);
+}
+
+TEST_F(GamePlayTest, SaveAndQuitDuringAFallAndResumingGoesOnWithTheFall) {
+  Open(ScreenId::NewGame);
+  Play("wait 3\n");
+  ASSERT_NE(Game(), nullptr);
+
+  // A group with blocks above it, so that its removal lets them fall; the cursor walks there.
+  const Board start = Game()->GetBoard();
+  int32_t target = -1;
+  for (int32_t index = 0; index < start.CellCount() && target < 0; ++index) {
+    Board trial = start;
+    const int32_t column = index % trial.columns;
+    const int32_t row = index / trial.columns;
+    if (trial.MarkGroup(column, row) == 0) continue;
+    for (const Cell& cell : trial.cells)
+      if ((cell.state & Cell::Falling) != 0) target = index;
+  }
+  ASSERT_GE(target, 0) << "no group with blocks above it on this board";
+  std::string walk;
+  for (int32_t c = start.cursorColumn; c != target % start.columns; c = (c + 1) % start.columns)
+    walk += "key Right\n";
+  for (int32_t r = start.cursorRow; r != target / start.columns; r = (r + 1) % start.rows)
+    walk += "key Down\n";
+  // 32 frames of shrinking, then 4 of the 8 a block needs to fall one cell.
+  Play(walk + "key Action\nwait 36\n");
+  ASSERT_EQ(Game()->Phase(), 2);
+
+  Play("key Back\nwait 1\n");
+  ASSERT_TRUE(Game()->Paused());
+  EXPECT_GT(CountInRow(Display(), 80, kRed), 0) << "\"SAVE AND QUIT\" is not highlighted";
+  for (const int32_t y : {94, 108, 122}) EXPECT_GT(CountInRow(Display(), y, kWhite), 0) << y;
+
+  Play("key Action\n");
+  EXPECT_GT(CountInRow(Display(), 152, kWhite), 0) << "no saving message";
+  Play("wait 10\n");
+  EXPECT_EQ(reached.back(), ScreenId::MainMenu);
+
+  const Bytes saved = ReadAll(SavePath());
+  ASSERT_EQ(saved.size(), 228u);
+  GameProgress progress;
+  Board stored;
+  ASSERT_TRUE(DecodeSavedGame(saved.data(), saved.size(), progress, stored));
+  EXPECT_EQ(progress.phase, 2);
+  EXPECT_GT(stored.levelScore, 0);
+  bool midway = false;
+  for (int32_t index = 0; index < stored.CellCount(); ++index)
+    midway = midway || (stored.cells[static_cast<size_t>(index)].state & Cell::Falling) != 0;
+  EXPECT_TRUE(midway) << "no block was falling when the game was saved";
+
+  // The resumed game takes one step while it is drawn at once, then one a frame, exactly as the
+  // stored board does on its own.
+  Open(ScreenId::ResumeGame);
+  Play("wait 2\n");
+  ASSERT_NE(Game(), nullptr);
+  Surface scratch(kWidth, kHeight);
+  int8_t phase = progress.phase;
+  Advance(phase, stored, scratch);
+  for (int frame = 0; frame < 60 && phase != 4; ++frame) {
+    ASSERT_EQ(Game()->Phase(), phase) << "frame " << frame;
+    ASSERT_EQ(EncodeSavedGame(GameProgress{}, Game()->GetBoard()),
+              EncodeSavedGame(GameProgress{}, stored))
+        << "frame " << frame;
+    Play("wait 1\n");
+    Advance(phase, stored, scratch);
+  }
+  EXPECT_EQ(phase, 4) << "the removal did not end";
+  EXPECT_EQ(ReadAll(SavePath()), saved) << "resuming changed the save";
+}
+
+TEST_F(GamePlayTest, QuitGameLeavesTheOneByteSave) {
+  struct Case {
+    const char* name;
+    ScreenId start;
+    ScreenId next;
+  };
+  const Case cases[] = {{"new game, no points", ScreenId::NewGame, ScreenId::MainMenu},
+                        {"resumed with 300 points", ScreenId::ResumeGame, ScreenId::Highscores}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.Setup(BlockSizeFor(1));
+    board.Generate(3, 8);
+    board.levelScore = 12;
+    ASSERT_TRUE(SaveGame(SavePath().string(), GameProgress{1, 1, 0, 300, 0}, board));
+    Open(c.start);
+    Play("wait 3\nkey Back\nkey Down\nkey Action\nwait 10\n");
+    EXPECT_EQ(reached.back(), c.next);
+    EXPECT_EQ(ReadAll(SavePath()), Bytes{0x01});
+    EXPECT_FALSE(SavedGamePresent(SavePath().string()));
+    if (c.next == ScreenId::Highscores) {
+      EXPECT_EQ(app->highscores.newEntryIndex, 0);
+      EXPECT_EQ(app->highscores.entries[0].score, 300);
+    }
+  }
+}
+
+TEST_F(GamePlayTest, ADamagedSaveStartsANewGame) {
+  Settings settings;
+  settings.startingDifficulty = 2;
+  ASSERT_TRUE(settings.Save((home / "settings.dat").string()));
+
+  Board board;
+  board.Setup(BlockSizeFor(1));
+  board.Generate(4, 77);
+  board.levelScore = 41;
+  const Bytes good = EncodeSavedGame(GameProgress{2, 1, 0, 500, 0}, board);
+  ASSERT_EQ(good.size(), 228u);
+  auto changed = [&good](size_t offset, uint8_t value) {
+    Bytes bytes = good;
+    bytes[offset] = value;
+    return bytes;
+  };
+  auto cut = [&good](size_t size) {
+    return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+  };
+  constexpr size_t firstCell = 18;
+  constexpr size_t lastCell = 18 + 7 * 29;
+  struct Case {
+    const char* name;
+    bool present;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"no file", false, {}},
+      {"empty", true, {}},
+      {"the quit marker", true, {0x01}},
+      {"three bytes", true, cut(3)},
+      {"one byte short", true, cut(good.size() - 1)},
+      {"difficulty 0", true, changed(1, 0)},
+      {"difficulty 11", true, changed(1, 11)},
+      {"level 0", true, changed(0, 0)},
+      {"level at the difficulty's limit", true, changed(0, 3)},
+      {"columns of another grid", true, changed(8, 6)},
+      {"rows of another grid", true, changed(9, 7)},
+      {"cursor right of the grid", true, changed(10, 5)},
+      {"cursor above the grid", true, changed(11, 0xFF)},
+      {"colour beyond the level's", true, changed(firstCell + 2, 4)},
+      {"block left of the grid", true, changed(firstCell + 5, 7)},
+      {"block below the grid", true, changed(lastCell + 6, 190)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(SavePath());
+    if (c.present) WriteAll(SavePath(), c.file);
+    Open(ScreenId::ResumeGame);
+    Play("wait 3\n");
+    ASSERT_NE(Game(), nullptr);
+    EXPECT_EQ(Game()->Difficulty(), 2);
+    EXPECT_EQ(Game()->LevelIndex(), 1);
+    EXPECT_EQ(Game()->TotalScore(), 0);
+    EXPECT_EQ(Game()->GetBoard().columns, 6);
+    EXPECT_EQ(ReadScoreLine(Display()), "0000000    0000    03    02");
+    EXPECT_EQ(fs::exists(SavePath()), c.present);
+    if (c.present) {
+      EXPECT_EQ(ReadAll(SavePath()), c.file);
+    }
+  }
+
+  // The undamaged save resumes.
+  WriteAll(SavePath(), good);
+  Open(ScreenId::ResumeGame);
+  Play("wait 3\n");
+  ASSERT_NE(Game(), nullptr);
+  EXPECT_EQ(ReadScoreLine(Display()), "0000500    0041    02    01");
+  EXPECT_EQ(EncodeSavedGame(GameProgress{2, 1, 0, 500, 0}, Game()->GetBoard()), good);
+}
+
+// The program itself, from the intro through the main menu: a new game saved, then resumed and
+// quit, as the files in the game folder tell.
+TEST(GameProgramRun, NewGameSavedThenResumedAndQuitThroughTheMainMenu) {
+  const fs::path folder = fs::path(ZINTARO_BINARY_DIR) / "test_files" / "game_program_run";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const char* content : {"Game_Sprite", "Game_Sound", "Game_Animation"})
+    fs::create_directory_symlink(fs::path(ZINTARO_BINARY_DIR) / content, folder / content);
+  auto run = [&folder](const char* script) {
+    const std::string home = folder.string();
+    const std::string path = std::string(ZINTARO_TEST_DIR) + "/scripts/" + script;
+    const char* argv[] = {"zintaro", "--headless", "--home", home.c_str(),
+                          "--seed",  "2024",       "--script", path.c_str()};
+    return platform::RunProgram(8, argv);
+  };
+
+  ASSERT_EQ(run("game_new_and_save.script"), 0);
+  const Bytes saved = ReadAll(folder / "save.dat");
+  ASSERT_EQ(saved.size(), 228u);
+  GameProgress progress;
+  Board board;
+  ASSERT_TRUE(DecodeSavedGame(saved.data(), saved.size(), progress, board));
+  EXPECT_EQ(progress.levelIndex, 1);
+  EXPECT_EQ(progress.difficulty, 1);
+  EXPECT_EQ(progress.totalScore, 0);
+  EXPECT_EQ(board.colours, 3);
+  EXPECT_EQ(board.levelScore, 0);
+
+  ASSERT_EQ(run("game_resume_and_quit.script"), 0);
+  EXPECT_EQ(ReadAll(folder / "save.dat"), Bytes{0x01});
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace zintaro

@@ -1,0 +1,144 @@
+// The options screen: what the right soft key changes on each row, what is drawn, and which file
+// is written when.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "menu_harness.h"
+#include "screens/options_screen.h"
+#include "store/highscore_table.h"
+#include "store/settings.h"
+
+namespace zintaro {
+namespace {
+
+using testing::kHighlightColour;
+using testing::kTextColour;
+using testing::MenuHarness;
+
+// The panel frame's header piece coming in from the left is the last to arrive.
+constexpr int32_t kSlideInFrames = 26;
+
+OptionsScreen* EnterOptions(MenuHarness& harness) {
+  auto* options = harness.Reach<OptionsScreen>(ScreenId::Options);
+  EXPECT_NE(options, nullptr);
+  EXPECT_EQ(harness.FramesUntilIdle(), kSlideInFrames + 1);
+  return options;
+}
+
+TEST(Options, TheFinishedPictureShowsEveryRowWithTheSelectedOneInRed) {
+  MenuHarness harness;
+  harness.Start().settings.sound = 1;
+  harness.App().settings.startingDifficulty = 4;
+  harness.Reach<OptionsScreen>(ScreenId::Options);
+  for (int32_t frame = 1; frame <= kSlideInFrames; ++frame) {
+    ASSERT_TRUE(harness.Frame());
+    ASSERT_EQ(harness.CountColour(kTextColour) + harness.CountColour(kHighlightColour), 0) << frame;
+  }
+  ASSERT_TRUE(harness.Frame());
+  EXPECT_TRUE(harness.TextAt(16, 64, "Sound", kHighlightColour));
+  EXPECT_TRUE(harness.TextAt(121, 64, "On", kHighlightColour));
+  EXPECT_TRUE(harness.TextAt(16, 80, "Starting Difficulty", kTextColour));
+  EXPECT_TRUE(harness.TextAt(121, 80, "4", kTextColour));
+  EXPECT_TRUE(harness.TextAt(16, 96, "Reset Highscores", kTextColour));
+  EXPECT_TRUE(harness.TextAt(34, 208, "DONE", kTextColour));
+  EXPECT_TRUE(harness.TextAt(120, 208, "CHANGE", kTextColour));
+  EXPECT_FALSE(harness.Frame());
+
+  // Up from the first row wraps to the reset, whose soft key reads RESET.
+  harness.Key(KeyCode::Up);
+  ASSERT_TRUE(harness.Frame());
+  EXPECT_TRUE(harness.TextAt(16, 64, "Sound", kTextColour));
+  EXPECT_TRUE(harness.TextAt(16, 96, "Reset Highscores", kHighlightColour));
+  EXPECT_TRUE(harness.TextAt(120, 208, "RESET", kTextColour));
+}
+
+TEST(Options, DifficultyStepsFromOneToNineAndBack) {
+  MenuHarness harness;
+  EnterOptions(harness);
+  harness.Key(KeyCode::Down);
+  harness.Frame();
+  for (int expected : {2, 3, 4, 5, 6, 7, 8, 9, 1, 2}) {
+    harness.Key(KeyCode::RightMenu);
+    ASSERT_TRUE(harness.Frame());
+    EXPECT_EQ(harness.App().settings.startingDifficulty, expected);
+    EXPECT_TRUE(harness.TextAt(121, 80, std::to_string(expected), kHighlightColour)) << expected;
+  }
+}
+
+TEST(Options, SoundTogglesBetweenOnAndOff) {
+  MenuHarness harness;
+  EnterOptions(harness);
+  for (int expected : {1, 0, 1}) {
+    harness.Key(KeyCode::RightMenu);
+    ASSERT_TRUE(harness.Frame());
+    EXPECT_EQ(harness.App().settings.sound, expected);
+    EXPECT_TRUE(harness.TextAt(121, 64, expected != 0 ? "On" : "Off", kHighlightColour));
+  }
+}
+
+TEST(Options, OtherKeysOnlyRedraw) {
+  MenuHarness harness;
+  EnterOptions(harness);
+  const Settings before = harness.App().settings;
+  for (KeyCode key : {KeyCode::Action, KeyCode::Back, KeyCode::Key5, KeyCode::Star}) {
+    harness.Key(key);
+    EXPECT_TRUE(harness.Frame());
+    EXPECT_FALSE(harness.Frame());
+  }
+  EXPECT_FALSE(harness.App().SwitchPending());
+  EXPECT_EQ(harness.App().settings.ToBytes(), before.ToBytes());
+}
+
+TEST(Options, SettingsReachTheirFileWhenTheScreenIsLeft) {
+  MenuHarness harness;
+  EnterOptions(harness);
+  harness.Key(KeyCode::RightMenu);  // sound on
+  harness.Key(KeyCode::Down);
+  harness.Key(KeyCode::RightMenu);  // difficulty 2
+  EXPECT_FALSE(std::filesystem::exists(harness.Path("settings.dat")));
+  harness.Key(KeyCode::LeftMenu);
+  EXPECT_EQ(harness.App().PendingScreen(), ScreenId::MainMenu);
+  harness.FinishSwitch<Screen>();
+
+  Settings stored;
+  stored.sound = 9;
+  stored.Load(harness.Path("settings.dat"));
+  EXPECT_EQ(stored.sound, 1);
+  EXPECT_EQ(stored.startingDifficulty, 2);
+}
+
+TEST(Options, SettingsAreWrittenAlsoWhenNothingChanged) {
+  MenuHarness harness;
+  EnterOptions(harness);
+  harness.Key(KeyCode::LeftMenu);
+  harness.FinishSwitch<Screen>();
+  EXPECT_EQ(std::filesystem::file_size(harness.Path("settings.dat")), Settings::kFileSize);
+}
+
+TEST(Options, ResetWritesTheDefaultTableAtOnce) {
+  MenuHarness harness;
+  HighscoreTable& table = harness.Start().highscores;
+  table.Insert(500);
+  table.Insert(300);
+  table.SetName(0, "KEEP");
+  EnterOptions(harness);
+  harness.Key(KeyCode::Up);
+  harness.Key(KeyCode::RightMenu);
+  EXPECT_FALSE(harness.App().SwitchPending());
+
+  HighscoreTable stored;
+  stored.Insert(77);
+  stored.Load(harness.Path("highscores.dat"));
+  for (const HighscoreEntry& entry : stored.entries) {
+    EXPECT_EQ(testing::NameOf(entry.name), "AAAAAAAAAAAAAAA");
+    EXPECT_EQ(entry.score, 0);
+  }
+  // The last name given still offers itself for the next entry.
+  EXPECT_EQ(testing::NameOf(stored.lastName), "KEEP");
+}
+
+}  // namespace
+}  // namespace zintaro
