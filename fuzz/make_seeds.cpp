@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/levels.h"
 #include "gfx/animation.h"
 #include "gfx/image.h"
 #include "gfx/sprite_sheet.h"

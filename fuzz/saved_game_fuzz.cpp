@@ -6,6 +6,7 @@
 
 #include "fuzz_support.h"
 #include "game/board.h"
+#include "game/levels.h"
 #include "gfx/surface.h"
 #include "store/saved_game.h"
 

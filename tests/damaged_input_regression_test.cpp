@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/levels.h"
 #include "gfx/surface.h"
 #include "store/saved_game.h"
 

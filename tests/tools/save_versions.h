@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/levels.h"
 #include "store/highscore_table.h"
 #include "store/saved_game.h"
 #include "store/settings.h"
