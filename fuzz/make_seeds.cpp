@@ -43,6 +43,12 @@ void Write(std::string_view target, std::string_view name, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Saves go to the saved game's loader and to the game screen that resumes them.
+void WriteSave(std::string_view name, const Bytes& bytes) {
+  Write("saved_game", name, bytes);
+  Write("resume", name, bytes);
+}
+
 void Write(std::string_view target, std::string_view name, std::string_view text) {
   Write(target, name, Bytes(text.begin(), text.end()));
 }
@@ -179,7 +185,7 @@ void SavedGames() {
     progress.difficulty = difficulty;
     progress.levelIndex = 1;
     progress.totalScore = 77 * difficulty;
-    Write("saved_game", "idle" + std::to_string(difficulty),
+    WriteSave("idle" + std::to_string(difficulty),
           Saved([&](const std::string& path) { SaveGame(path, progress, board); }));
 
     // The same game saved in the middle of the removal and of the closing of the column, as the
@@ -194,7 +200,7 @@ void SavedGames() {
                         : progress.phase == 2 ? board.FallStep()
                                               : board.SlideStep();
       if (++framesInPhase == 2)
-        Write("saved_game", "stage" + std::to_string(progress.phase) + "_" + std::to_string(difficulty),
+        WriteSave("stage" + std::to_string(progress.phase) + "_" + std::to_string(difficulty),
               Saved([&](const std::string& path) { SaveGame(path, progress, board); }));
       if (!more) {
         ++progress.phase;
@@ -202,7 +208,7 @@ void SavedGames() {
       }
     }
   }
-  Write("saved_game", "marker", Saved([](const std::string& path) { MarkNoSavedGame(path); }));
+  WriteSave("marker", Saved([](const std::string& path) { MarkNoSavedGame(path); }));
 }
 
 void Tables() {
