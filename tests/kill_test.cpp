@@ -129,34 +129,37 @@ class KillTest : public testing::Test {
 };
 
 TEST_F(KillTest, EveryFileIsAWholeVersionAfterAKillAtAnyMoment) {
+  // A first run writes every file, and shows how long a round of the three takes here.
+  constexpr uint32_t kTimedRounds = 4;
+  const auto started = std::chrono::steady_clock::now();
   int output = -1;
-  const pid_t first = StartWriter(0, 1, output);
+  const pid_t first = StartWriter(0, kTimedRounds, output);
   ASSERT_GT(first, 0);
-  char started = 0;
-  EXPECT_EQ(read(output, &started, 1), 1);
+  char mark = 0;
+  EXPECT_EQ(read(output, &mark, 1), 1);
   const int status = Wait(first);
   close(output);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto round = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now() - started) / kTimedRounds;
 
   std::string fault;
   std::map<StoredFile, uint32_t> seen = WholeVersions(dir, fault);
   ASSERT_EQ(fault, "");
+  // Kills fall anywhere in a round, so in the middle of writing any of the files.
   std::mt19937 random(20261220);
-  std::uniform_int_distribution<int> pause(0, 1500);
-  uint32_t next = 1;
-  int killedAtWork = 0;
+  std::uniform_int_distribution<int64_t> pause(0, std::clamp<int64_t>(round.count(), 1000, 30000));
+  uint32_t next = kTimedRounds;
   constexpr int kKills = 300;
   for (int kill = 0; kill < kKills; ++kill) {
     const pid_t pid = StartWriter(next, 0, output);
     ASSERT_GT(pid, 0);
-    // Once it has written a round it is in the middle of its work at any moment.
-    const bool running = read(output, &started, 1) == 1;
+    const bool running = read(output, &mark, 1) == 1;
     std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
     ::kill(pid, SIGKILL);
     const int killed = Wait(pid);
     close(output);
     ASSERT_TRUE(running && WIFSIGNALED(killed)) << "the writer stopped by itself";
-    ++killedAtWork;
 
     const std::map<StoredFile, uint32_t> now = WholeVersions(dir, fault);
     ASSERT_EQ(fault, "") << "after kill " << kill;
@@ -168,7 +171,6 @@ TEST_F(KillTest, EveryFileIsAWholeVersionAfterAKillAtAnyMoment) {
     next = std::max({seen[StoredFile::Settings], seen[StoredFile::Highscores],
                      seen[StoredFile::SavedGame]}) + 1;
   }
-  EXPECT_EQ(killedAtWork, kKills);
 }
 
 // Runs `body` in a child process and gives back what it reported, empty when all went well.

@@ -2,8 +2,8 @@
 // own Save functions, so that a test can kill it at any moment and look at what is left.
 //
 // Usage: zintaro_save_writer <folder> <first version> [<count>]
-// Without a count it writes until it is killed. It writes one byte to standard output once the
-// first round is written, so that the test knows it is under way.
+// Without a count it writes until it is killed. It writes one byte to standard output as it
+// starts writing, so that the test knows it is under way.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,16 +20,14 @@ int main(int argc, char** argv) {
   const auto first = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
   const bool forever = argc == 3;
   const auto count = forever ? 0u : static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+  std::fputc('+', stdout);
+  std::fflush(stdout);
   for (uint32_t g = first; forever || g - first < count; ++g) {
     for (StoredFile file : kStoredFiles) {
       if (!Write(file, folder + "/" + FileName(file), g)) {
         std::fprintf(stderr, "save_writer: %s version %u was not written\n", FileName(file), g);
         return 1;
       }
-    }
-    if (g == first) {
-      std::fputc('+', stdout);
-      std::fflush(stdout);
     }
   }
   return 0;
