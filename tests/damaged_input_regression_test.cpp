@@ -105,5 +105,67 @@ TEST(DamagedSaveRegression, BlocksAwayFromTheirCellsAreRefused) {
   EXPECT_FALSE(board.At(4, 5).IsBlock());
 }
 
+// Difficulty 1 saved in the middle of a fall: the bottom row was removed and the five columns
+// above it are falling, 8 pixels on their way.
+Bytes FallingSave() {
+  Board board;
+  board.Setup(BlockSizeFor(1));
+  board.Generate(3, 7);
+  for (int32_t column = 0; column < board.columns; ++column) board.At(column, 5).colour = 0;
+  int32_t remaining = 0;
+  board.ComputeLinks(remaining);
+  board.cursorColumn = 0;
+  board.cursorRow = 5;
+  EXPECT_TRUE(board.Select());
+  board.ClearLinks();
+  Surface surface(Board::screenWidth, Board::screenHeight);
+  while (board.ShrinkStep(surface)) {
+  }
+  for (int frame = 0; frame < 2; ++frame) board.FallStep();
+  return EncodeSavedGame(GameProgress{1, 1, 0, 40, 2}, board);
+}
+
+TEST(DamagedSaveRegression, BlocksMovingOutOfTheirStageAreRefused) {
+  const Bytes closing = ClosingSave();
+  const Bytes falling = FallingSave();
+  auto withPhase = [](Bytes bytes, uint8_t phase) {
+    bytes[7] = phase;
+    return bytes;
+  };
+  auto linked = [](Bytes bytes) {
+    bytes[CellField(2, 3, 0)] = Cell::LinkUp;
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"closing", closing, true},
+      {"falling", falling, true},
+      // Found resuming on the game screen: the player selects a group, the slide carries the
+      // sliding blocks into the columns beside them, and the game saved afterwards is refused.
+      {"sliding while the board is at rest", withPhase(closing, 0), false},
+      {"sliding during the fall", withPhase(closing, 2), false},
+      {"sliding in the check", withPhase(closing, 4), false},
+      {"falling during the shrink",
+       [&] {
+         Bytes bytes = withPhase(falling, 1);
+         bytes[12] = 5;  // an inset the shrink goes through
+         return bytes;
+       }(),
+       false},
+      {"falling while the columns close", withPhase(falling, 3), false},
+      {"a link during the closing", linked(closing), false},
+      {"a link during the fall", linked(falling), false},
+  };
+  for (const Case& c : cases) {
+    GameProgress progress;
+    Board board;
+    EXPECT_EQ(DecodeSavedGame(c.file.data(), c.file.size(), progress, board), c.loads) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zintaro

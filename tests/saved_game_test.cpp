@@ -214,13 +214,16 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedWhole) {
     EXPECT_EQ(EncodeSavedGame(progress, target), before) << c.name;
   }
 
-  // The untouched saves, and the edges of what is allowed, do load.
+  // The untouched saves, and the edges of what is allowed, do load. During a removal the links
+  // are clear.
+  Bytes withoutLinks = good;
+  for (size_t cell = 18; cell < withoutLinks.size(); cell += 7) withoutLinks[cell] = 0;
   const Case accepted[] = {
       {"good", good},
       {"largest grid", goodBig},
       {"last level of difficulty 1", changed(good, 0, 2)},
       {"block at the grid's right edge", changed(good, lastCell + 5, 136)},
-      {"shrinking, last frame", changed(changed(good, 7, 1), 12, 32)},
+      {"shrinking, last frame", changed(changed(withoutLinks, 7, 1), 12, 32)},
       {"trailing bytes",
        [&] {
          Bytes longer = good;

@@ -25,6 +25,37 @@ int32_t GetI32(const uint8_t* p) {
                               static_cast<uint32_t>(p[3]) << 24);
 }
 
+// Whether the blocks move as the stage of the removal in `phase` leaves them. From the selection
+// to the check the links are clear, so that no group can be chosen while blocks move; nothing
+// slides before the closing stage and nothing falls in it; the shrunk blocks are gone once the
+// shrink is over; at rest nothing moves at all. A board that moved otherwise would be played on
+// into a state that no save can hold, and the game saved from it could not be resumed.
+bool MovesAsItsPhase(const Board& board, int8_t phase) {
+  for (const Cell& cell : board.cells) {
+    if (phase != 0 && cell.links != 0) return false;
+    if (!cell.IsBlock()) continue;
+    const bool falling = cell.Is(Cell::Falling);
+    const bool sliding = cell.Is(Cell::Sliding);
+    const bool shrinking = cell.Is(Cell::Marked);
+    switch (phase) {
+      case 1:
+        // The blocks above the group wait for the shrink to end before they fall.
+        if (sliding || (falling && cell.fallCounter != 1)) return false;
+        break;
+      case 2:
+        if (sliding || shrinking) return false;
+        break;
+      case 3:
+        if (falling || shrinking) return false;
+        break;
+      default:
+        if (falling || sliding || shrinking) return false;
+        break;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 size_t SavedGameSize(uint8_t columns, uint8_t rows) {
@@ -83,6 +114,7 @@ bool DecodeSavedGame(const uint8_t* bytes, size_t size, GameProgress& progress, 
   // A removal shrinks the blocks from an inset of 1 up to the block size, then moves on to the
   // fall; any other inset would leave the marked blocks on the board for hundreds of frames.
   if (read.phase == 1 && (loaded.step < 1 || loaded.step > loaded.blockSize)) return false;
+  if (!MovesAsItsPhase(loaded, read.phase)) return false;
 
   progress = read;
   board = std::move(loaded);

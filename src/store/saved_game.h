@@ -26,7 +26,8 @@ size_t SavedGameSize(uint8_t columns, uint8_t rows);
 std::vector<uint8_t> EncodeSavedGame(const GameProgress& progress, const Board& board);
 // Reads a save into `progress` and `board`. False, with both untouched, when the bytes are short
 // or hold anything a save never does: a difficulty or level that does not exist, a grid other
-// than the difficulty's, the cursor or a block outside the grid, a colour beyond the level's.
+// than the difficulty's, the cursor or a block outside the grid, a colour beyond the level's,
+// blocks moving, or links set, where the stage of the removal never leaves them.
 bool DecodeSavedGame(const uint8_t* bytes, size_t size, GameProgress& progress, Board& board);
 
 // Writes the save to `path` as a whole; false, with an earlier save left intact, when it could
