@@ -1,6 +1,8 @@
-// Fuzzes an animation file, loaded and then played as the intro and online scores screens play
-// it: the sequences cost the file what they hold, and every step ends with a frame, an event,
-// the end or a frame of waiting, with the command on show agreeing with what the step said.
+// Fuzz target: an animation file, loaded and then played.
+//
+// The sequences cost the file what they hold, and every step, played as the intro and online
+// scores screens play it, ends with a frame, an event, the end or a frame of waiting, with the
+// command on show agreeing with what the step said.
 #include <algorithm>
 #include <cstdint>
 #include <string>

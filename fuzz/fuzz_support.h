@@ -1,5 +1,7 @@
-// What the fuzz targets share: a folder of their own for inputs that a loader takes from a file,
-// and the check that ends the run when something that must hold does not.
+// What the fuzz targets share.
+//
+// A folder of their own for inputs that a loader takes from a file, and the check that ends
+// the run when something that must hold does not.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,8 @@
-// Fuzzes "highscores.dat": whatever the file holds, every name comes out as one line of at most
-// 15 characters, the scores are the file's, the bytes a short file lacks keep what the table
-// held, and loading from the file, reading the bytes and saving and loading again all agree.
+// Fuzz target: "highscores.dat".
+//
+// Whatever the file holds, every name comes out as one line of at most 15 characters, the
+// scores are the file's, the bytes a short file lacks keep what the table held, and loading
+// from the file, reading the bytes and saving and loading again all agree.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -22,8 +24,9 @@ constexpr size_t kEntrySize = kNameSize + 4;
 void CheckName(const HighscoreName& name, const uint8_t* image) {
   const auto end = std::find(name.begin(), name.end(), '\0');
   Require(end != name.end() && end - name.begin() <= 15, "a name holds at most 15 characters");
-  Require(std::none_of(name.begin(), end, [](char c) { return static_cast<unsigned char>(c) < 32; }),
-          "a name is one line of text");
+  Require(
+      std::none_of(name.begin(), end, [](char c) { return static_cast<unsigned char>(c) < 32; }),
+      "a name is one line of text");
   Require(std::equal(name.begin(), end, reinterpret_cast<const char*>(image)),
           "a name's characters are the file's");
 }

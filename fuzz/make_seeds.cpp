@@ -1,5 +1,7 @@
-// Writes the fuzz targets' first inputs: small valid files made by the game's own writers, one
-// folder a target, so that fuzzing starts from what the loaders are meant to read.
+// Writes the fuzz targets' first inputs, made by the game's own writers.
+//
+// Small valid files, one folder a target, so that fuzzing starts from what the loaders are
+// meant to read.
 //
 // Usage: zintaro_fuzz_seeds <folder>
 #include <cstdint>
@@ -40,7 +42,8 @@ void Write(std::string_view target, std::string_view name, const Bytes& bytes) {
   const fs::path folder = root / target;
   fs::create_directories(folder);
   std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // Saves go to the saved game's loader and to the game screen that resumes them.
@@ -66,7 +69,8 @@ Bytes Saved(Saver save) {
 void PackedFiles() {
   for (const uint32_t length : {0u, 7u, 100u, 101u, 600u}) {
     ByteStream stream;
-    for (uint32_t i = 0; i < length; ++i) stream.AppendUInt8(static_cast<uint8_t>(i % 7 == 0 ? i : 'A'));
+    for (uint32_t i = 0; i < length; ++i)
+      stream.AppendUInt8(static_cast<uint8_t>(i % 7 == 0 ? i : 'A'));
     Write("packed_file", "content" + std::to_string(length),
           Saved([&](const std::string& path) { stream.Save(path); }));
   }
@@ -74,7 +78,8 @@ void PackedFiles() {
 
 Image Picture(uint8_t width, uint8_t height, bool keyed) {
   std::vector<Colour> pixels;
-  for (int i = 0; i < width * height; ++i) pixels.push_back(i % 3 == 0 ? 0 : static_cast<Colour>(0x1234 * i));
+  for (int i = 0; i < width * height; ++i)
+    pixels.push_back(i % 3 == 0 ? 0 : static_cast<Colour>(0x1234 * i));
   Image image(width, height, pixels);
   image.keyed = keyed ? 1 : 0;
   image.pivotX = static_cast<uint8_t>(width / 2);
@@ -186,7 +191,7 @@ void SavedGames() {
     progress.levelIndex = 1;
     progress.totalScore = 77 * difficulty;
     WriteSave("idle" + std::to_string(difficulty),
-          Saved([&](const std::string& path) { SaveGame(path, progress, board); }));
+              Saved([&](const std::string& path) { SaveGame(path, progress, board); }));
 
     // The same game saved in the middle of the removal and of the closing of the column, as the
     // game screen runs them.
@@ -201,7 +206,7 @@ void SavedGames() {
                                               : board.SlideStep();
       if (++framesInPhase == 2)
         WriteSave("stage" + std::to_string(progress.phase) + "_" + std::to_string(difficulty),
-              Saved([&](const std::string& path) { SaveGame(path, progress, board); }));
+                  Saved([&](const std::string& path) { SaveGame(path, progress, board); }));
       if (!more) {
         ++progress.phase;
         framesInPhase = 0;

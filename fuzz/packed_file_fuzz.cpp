@@ -1,6 +1,8 @@
-// Fuzzes packed files and their LZSS coder: any file loads into a block no larger than it can
-// expand to, reads stay inside the block, and any content comes back whole from compressing
-// and expanding it, and from saving and loading it.
+// Fuzz target: packed files and their LZSS coder.
+//
+// Any file loads into a block no larger than it can expand to, reads stay inside the block,
+// and any content comes back whole from compressing and expanding it, and from saving and
+// loading it.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -16,7 +18,8 @@ namespace {
 
 uint32_t HeaderLength(const uint8_t* data, size_t size) {
   uint32_t n = 0;
-  for (size_t i = 0; i < kPackedHeaderSize && i < size; ++i) n |= static_cast<uint32_t>(data[i]) << (8 * i);
+  for (size_t i = 0; i < kPackedHeaderSize && i < size; ++i)
+    n |= static_cast<uint32_t>(data[i]) << (8 * i);
   return n;
 }
 

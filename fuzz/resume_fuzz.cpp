@@ -1,6 +1,8 @@
-// Fuzzes resuming a game from "save.dat" on the game screen itself, on the headless machine: a
-// save the loader refuses starts a new game and leaves the file alone; one it accepts resumes as
-// it was saved, plays on, and when the player saves and quits again, the new save resumes too.
+// Fuzz target: resuming a game from "save.dat" on the game screen itself.
+//
+// On the headless machine, a save the loader refuses starts a new game and leaves the file
+// alone; one it accepts resumes as it was saved, plays on, and when the player saves and quits
+// again, the new save resumes too.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -29,12 +31,14 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::unique_ptr<Screen> BlankScreens(GameApp& app, ScreenId) { return std::make_unique<Screen>(app); }
+std::unique_ptr<Screen> BlankScreens(GameApp& app, ScreenId) {
+  return std::make_unique<Screen>(app);
+}
 
 // What the screen would write if it saved now.
 std::vector<uint8_t> ScreenState(const GameScreen& screen, uint8_t reserved) {
-  const GameProgress progress{screen.LevelIndex(), screen.Difficulty(), reserved, screen.TotalScore(),
-                              screen.Phase()};
+  const GameProgress progress{screen.LevelIndex(), screen.Difficulty(), reserved,
+                              screen.TotalScore(), screen.Phase()};
   return EncodeSavedGame(progress, screen.GetBoard());
 }
 
@@ -77,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool accepted = DecodeSavedGame(data, size, saved, savedBoard);
   GameScreen screen(app, GameScreen::kResume);
   screen.Enter();
-  Require(ReadAll(savePath) == std::vector<uint8_t>(data, data + size), "resuming leaves the save alone");
+  Require(ReadAll(savePath) == std::vector<uint8_t>(data, data + size),
+          "resuming leaves the save alone");
   if (!accepted) {
     Require(screen.TotalScore() == 0 && screen.LevelIndex() == 1 && screen.Phase() == 0,
             "a save that cannot be resumed starts a new game");

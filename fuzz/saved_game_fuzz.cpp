@@ -1,6 +1,8 @@
-// Fuzzes "save.dat": a save that is accepted can be played on. The removal it was saved in runs
-// to its end within a bound, and so does a removal the player starts next; after every frame the
-// board is still one the loader accepts, so saving and quitting at that moment loses nothing.
+// Fuzz target: "save.dat", loaded and played on.
+//
+// The removal a save was made in runs to its end within a bound, and so does a removal the
+// player starts next; after every frame the board is still one the loader accepts, so saving
+// and quitting at that moment loses nothing.
 #include <cstdint>
 #include <vector>
 

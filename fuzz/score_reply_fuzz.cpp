@@ -1,6 +1,8 @@
-// Fuzzes the score server's reply: whatever it sends, the table ends with ten names the game can
-// show and send back (one line of at most 15 characters, no white space), the pairs fill the
-// table from the tenth place up without a gap, and the name last entered is left alone.
+// Fuzz target: the score server's reply.
+//
+// Whatever it sends, the table ends with ten names the game can show and send back (one line
+// of at most 15 characters, no white space), the pairs fill the table from the tenth place up
+// without a gap, and the name last entered is left alone.
 #include <algorithm>
 #include <cstdint>
 #include <string_view>

@@ -1,5 +1,7 @@
-// Fuzzes the headless run's script: a script is either taken whole, every command well formed
-// and tied to its line, or refused at a line that exists with a message that says what is wrong.
+// Fuzz target: the script of a headless run.
+//
+// A script is either taken whole, every command well formed and tied to its line, or refused
+// at a line that exists with a message that says what is wrong.
 #include <algorithm>
 #include <cstdint>
 #include <string_view>

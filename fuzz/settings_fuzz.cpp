@@ -1,6 +1,8 @@
-// Fuzzes "settings.dat": the bytes of the file are kept exactly as read, the bytes a short file
-// lacks keep what the record held, and loading from the file, reading the bytes and saving and
-// loading again all agree.
+// Fuzz target: "settings.dat".
+//
+// The bytes of the file are kept exactly as read, the bytes a short file lacks keep what the
+// record held, and loading from the file, reading the bytes and saving and loading again all
+// agree.
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -1,5 +1,7 @@
-// Fuzzes a WAV file: a clip that loads holds bytes of the file and no more, and it plays through
-// the sound output, once and looping, without reading past its samples.
+// Fuzz target: a WAV file, loaded and played.
+//
+// A clip that loads holds bytes of the file and no more, and it plays through the sound
+// output, once and looping, without reading past its samples.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -58,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (clip.Length() > 0) {
     Require(size >= kHeadersBeforeSamples && clip.Length() <= size - kHeadersBeforeSamples,
             "a clip holds no more bytes than the file has after its headers");
-    const std::boyer_moore_horspool_searcher samples(clip.Samples(), clip.Samples() + clip.Length());
+    const std::boyer_moore_horspool_searcher samples(clip.Samples(),
+                                                     clip.Samples() + clip.Length());
     Require(std::search(data + kHeadersBeforeSamples, data + size, samples) != data + size,
             "the samples are bytes of the file");
   }
@@ -70,11 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(device.Play(&clip, true, false, 1) == 1, "a looping sound takes the voice asked for");
   for (int i = 0; i < kBuffersPlayed; ++i) {
     device.Pump();
-    Require(device.Queued() == 2 && output.pending == 2, "a playing output is kept two buffers ahead");
+    Require(device.Queued() == 2 && output.pending == 2,
+            "a playing output is kept two buffers ahead");
     output.PlayOut();
   }
   // The one-shot voice is free one buffer after its last sample.
-  const uint32_t buffersOfSound = (clip.Length() + SoundDevice::kBufferSize - 1) / SoundDevice::kBufferSize;
+  const uint32_t buffersOfSound =
+      (clip.Length() + SoundDevice::kBufferSize - 1) / SoundDevice::kBufferSize;
   if (buffersOfSound + 1 < kBuffersPlayed * 2u)
     Require(device.VoiceAt(0).clip == nullptr, "a finished one-shot sound frees its voice");
   device.StopAll();

@@ -1,8 +1,11 @@
-// Fuzzes a sprite sheet with its mask file, loaded as the font is: every image and mask holds
-// exactly the pixels and words its size needs, the records cost the file what they hold, and
-// every image can be drawn in all three ways and as text anywhere on the back buffer.
+// Fuzz target: a sprite sheet with its mask file, loaded and drawn.
 //
-// The input is a 4-byte little-endian length L, the L bytes of the .spr file, then the .msk file.
+// Loaded as the font is, every image and mask holds exactly the pixels and words its size
+// needs, the records cost the file what they hold, and every image can be drawn in all three
+// ways and as text anywhere on the back buffer.
+//
+// The input is a 4-byte little-endian length L, the L bytes of the .spr file, then the .msk
+// file.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -54,9 +57,9 @@ void CheckMasks(const Font& sheet, uint32_t contentSize) {
   for (uint32_t i = 0; i < sheet.MaskCount(); ++i) {
     const Mask* mask = sheet.GetMask(i);
     Require(mask != nullptr, "every index below the count has a mask");
-    Require(mask->Width() >= 0 && mask->Width() <= 255 && mask->Height() >= 0 &&
-                mask->Height() <= 255,
-            "a mask's size fits its record");
+    Require(
+        mask->Width() >= 0 && mask->Width() <= 255 && mask->Height() >= 0 && mask->Height() <= 255,
+        "a mask's size fits its record");
     const size_t words = static_cast<size_t>(Mask::Bands(mask->Width())) * mask->Height();
     Require(mask->Words().size() == words, "a mask holds bands x height words");
     Require(!mask->Bit(mask->Width(), 0) && !mask->Bit(-1, 0), "bits outside a mask are clear");
@@ -72,7 +75,8 @@ void CheckMasks(const Font& sheet, uint32_t contentSize) {
 void DrawEverywhere(const Font& sheet, Surface& surface) {
   const int32_t w = surface.Width();
   const int32_t h = surface.Height();
-  const int32_t places[][2] = {{w / 2, h / 2}, {w - 3, h - 3}, {-60, 40}, {INT32_MAX / 2, INT32_MIN / 2}};
+  const int32_t places[][2] = {
+      {w / 2, h / 2}, {w - 3, h - 3}, {-60, 40}, {INT32_MAX / 2, INT32_MIN / 2}};
   const uint32_t count = std::min(sheet.ImageCount(), kImagesDrawn);
   for (uint32_t i = 0; i < count; ++i) {
     const Image* image = sheet.Get(i);
@@ -104,7 +108,8 @@ void DrawEverywhere(const Font& sheet, Surface& surface) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zintaro;
   uint32_t sheetLength = 0;
-  for (size_t i = 0; i < 4 && i < size; ++i) sheetLength |= static_cast<uint32_t>(data[i]) << (8 * i);
+  for (size_t i = 0; i < 4 && i < size; ++i)
+    sheetLength |= static_cast<uint32_t>(data[i]) << (8 * i);
   const size_t body = size > 4 ? size - 4 : 0;
   const size_t spr = std::min<size_t>(sheetLength, body);
   const uint8_t* start = data + (size > 4 ? 4 : size);

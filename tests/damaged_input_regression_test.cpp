@@ -1,5 +1,6 @@
-// Damaged inputs that fuzzing found mishandled, each cut down to the least that shows the fault,
-// with what the game must make of them.
+// Damaged inputs that fuzzing found mishandled, and what the game must make of them.
+//
+// Each is cut down to the least that shows the fault.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,7 +37,9 @@ Bytes ClosingSave() {
 }
 
 // Byte offsets of a cell's fields in the save above.
-size_t CellField(int32_t column, int32_t row, size_t field) { return 18 + 7 * (row * 5 + column) + field; }
+size_t CellField(int32_t column, int32_t row, size_t field) {
+  return 18 + 7 * (row * 5 + column) + field;
+}
 constexpr size_t kState = 1;
 constexpr size_t kFallCounter = 3;
 constexpr size_t kSlideCounter = 4;
@@ -58,24 +61,22 @@ TEST(DamagedSaveRegression, BlocksAwayFromTheirCellsAreRefused) {
     const char* what;
     Bytes file;
   };
-  // Each block stands inside the grid, where the old check looked, but the slide would have
-  // carried the first one off the left edge, and the others would have ended between cells.
+  // Each block stands inside the grid, but the slide would carry the first one off its left
+  // edge and leave the others between cells.
   const Case cases[] = {
       {"sliding block already on the next cell", changed({{CellField(1, 5, kX), 8}})},
       {"sliding block behind its counter", changed({{CellField(2, 0, kSlideCounter), 2}})},
       {"resting block between two cells", changed({{CellField(1, 3, kState), 0}})},
       {"sliding block below its row", changed({{CellField(3, 2, kY), 14 + 2 * 32 + 5}})},
-      {"falling block behind its counter",
-       changed({{CellField(3, 2, kState), Cell::Falling},
-                {CellField(3, 2, kX), 8 + 3 * 32},
-                {CellField(3, 2, kSlideCounter), 1},
-                {CellField(3, 2, kY), 14 + 2 * 32 + 5},
-                {CellField(3, 2, kFallCounter), 3}})},
-      {"fall counter running at rest",
-       changed({{CellField(1, 1, kState), 0},
-                {CellField(1, 1, kX), 8 + 32},
-                {CellField(1, 1, kSlideCounter), 1},
-                {CellField(1, 1, kFallCounter), 4}})},
+      {"falling block behind its counter", changed({{CellField(3, 2, kState), Cell::Falling},
+                                                    {CellField(3, 2, kX), 8 + 3 * 32},
+                                                    {CellField(3, 2, kSlideCounter), 1},
+                                                    {CellField(3, 2, kY), 14 + 2 * 32 + 5},
+                                                    {CellField(3, 2, kFallCounter), 3}})},
+      {"fall counter running at rest", changed({{CellField(1, 1, kState), 0},
+                                                {CellField(1, 1, kX), 8 + 32},
+                                                {CellField(1, 1, kSlideCounter), 1},
+                                                {CellField(1, 1, kFallCounter), 4}})},
       {"slide counter left in the empty column", changed({{CellField(0, 4, kSlideCounter), 9}})},
   };
   for (const Case& c : cases) {
@@ -95,7 +96,8 @@ TEST(DamagedSaveRegression, BlocksAwayFromTheirCellsAreRefused) {
     const Bytes again = EncodeSavedGame(progress, board);
     GameProgress readProgress;
     Board read;
-    ASSERT_TRUE(DecodeSavedGame(again.data(), again.size(), readProgress, read)) << "frame " << frames;
+    ASSERT_TRUE(DecodeSavedGame(again.data(), again.size(), readProgress, read))
+        << "frame " << frames;
   }
   for (int32_t column = 0; column < 4; ++column) {
     const Cell& cell = board.At(column, 5);

@@ -1,7 +1,9 @@
-// The stored files survive the game being killed while it writes them and a disk that fills up:
-// every file is always one whole version that loads, the old one or the new one, and a save
+// Tests of the stored files when the game is killed while it writes them, and on a full disk.
+//
+// Every file is always one whole version that loads, the old one or the new one, and a save
 // that did not reach the disk says so.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,8 +12,6 @@
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -76,7 +76,8 @@ std::map<StoredFile, uint32_t> WholeVersions(const fs::path& dir, std::string& f
       fault += std::string(FileName(file)) + " is not a whole version (" +
                std::to_string(fs::exists(path) ? fs::file_size(path) : 0) + " bytes); ";
     } else if (!LoadsAs(file, path.string(), *g)) {
-      fault += std::string(FileName(file)) + " does not load as version " + std::to_string(*g) + "; ";
+      fault +=
+          std::string(FileName(file)) + " does not load as version " + std::to_string(*g) + "; ";
     } else {
       found[file] = *g;
     }
@@ -88,7 +89,8 @@ class KillTest : public testing::Test {
  protected:
   KillTest()
       : dir(fs::path(ZINTARO_BINARY_DIR) / "test_files" /
-            ("kill_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+            ("kill_" +
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -141,7 +143,8 @@ TEST_F(KillTest, EveryFileIsAWholeVersionAfterAKillAtAnyMoment) {
   close(output);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const auto round = std::chrono::duration_cast<std::chrono::microseconds>(
-                         std::chrono::steady_clock::now() - started) / kTimedRounds;
+                         std::chrono::steady_clock::now() - started) /
+                     kTimedRounds;
 
   std::string fault;
   std::map<StoredFile, uint32_t> seen = WholeVersions(dir, fault);
@@ -169,7 +172,8 @@ TEST_F(KillTest, EveryFileIsAWholeVersionAfterAKillAtAnyMoment) {
       seen[file] = now.at(file);
     }
     next = std::max({seen[StoredFile::Settings], seen[StoredFile::Highscores],
-                     seen[StoredFile::SavedGame]}) + 1;
+                     seen[StoredFile::SavedGame]}) +
+           1;
   }
 }
 
@@ -190,7 +194,8 @@ std::string InChild(const std::function<std::string()>& body, bool& skipped) {
   std::string report;
   char buffer[512];
   ssize_t got;
-  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(got));
+  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+    report.append(buffer, static_cast<size_t>(got));
   close(pipeEnds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -213,8 +218,8 @@ std::string WriteOnAFullDisk(const fs::path& dir, const std::function<void(std::
   int refused = 0;
   int written = 0;
   uint32_t g = 0;
-  for (const std::size_t room : {0, 0, 1, 12, 13, 100, 215, 216, 217, 227, 228, 1000, 3867, 3868,
-                                 4096, 5000}) {
+  for (const std::size_t room :
+       {0, 0, 1, 12, 13, 100, 215, 216, 217, 227, 228, 1000, 3867, 3868, 4096, 5000}) {
     for (StoredFile file : kStoredFiles) {
       ++g;
       allow(room);
@@ -225,7 +230,8 @@ std::string WriteOnAFullDisk(const fs::path& dir, const std::function<void(std::
       const std::map<StoredFile, uint32_t> now = WholeVersions(dir, fault);
       if (!fault.empty()) return fault + "with room for " + std::to_string(room) + " bytes";
       if (now.at(file) != held[file])
-        return std::string(FileName(file)) + (saved ? " said saved but holds version " : " said not saved but holds version ") +
+        return std::string(FileName(file)) +
+               (saved ? " said saved but holds version " : " said not saved but holds version ") +
                std::to_string(now.at(file));
       if (fs::exists(dir / (std::string(FileName(file)) + ".tmp")))
         return std::string("a temporary file was left beside ") + FileName(file);
@@ -268,7 +274,8 @@ TEST_F(KillTest, AFullDiskKeepsTheOldVersion) {
   const std::string report = InChild(
       [&folder]() -> std::string {
         // A disk of 64 KiB of our own, seen by this process alone.
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
           return "skip: no tmpfs can be mounted here";
         // The rest of the disk is taken by a filler that gives back as much as is allowed.

@@ -1,9 +1,9 @@
-// The sound output with its completion routine called from the output's own thread, as sound
-// cards do: built with the thread sanitizer (make tsan), these catch a buffer mixed while it
-// still plays and any unguarded hand-over between the two threads.
-#include <stdlib.h>
-
+// Tests of the sound output fed back from the output's own thread, as sound cards do.
+//
+// Built with the thread sanitizer (make tsan), they catch a buffer mixed while it still
+// plays and any unguarded hand-over between the two threads.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>

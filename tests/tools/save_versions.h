@@ -1,6 +1,7 @@
-// The numbered versions of "settings.dat", "highscores.dat" and "save.dat" that the save writer
-// writes and the kill tests expect: version g of each file is made from g alone, and g can be
-// read back from the file, so a test can tell a whole version from a torn one.
+// Numbered versions of the three stored files, for the kill tests.
+//
+// Version g of "settings.dat", "highscores.dat" and "save.dat" is made from g alone, and g
+// can be read back from the file, so a test can tell a whole version from a torn one.
 #pragma once
 
 #include <array>
@@ -18,8 +19,8 @@
 namespace zintaro::versions {
 
 enum class StoredFile { Settings, Highscores, SavedGame };
-inline constexpr std::array<StoredFile, 3> kStoredFiles = {StoredFile::Settings, StoredFile::Highscores,
-                                                           StoredFile::SavedGame};
+inline constexpr std::array<StoredFile, 3> kStoredFiles = {
+    StoredFile::Settings, StoredFile::Highscores, StoredFile::SavedGame};
 
 inline const char* FileName(StoredFile file) {
   switch (file) {
@@ -113,8 +114,8 @@ inline std::optional<uint32_t> VersionOf(StoredFile file, const std::vector<uint
       break;
     case StoredFile::Highscores:
       if (bytes.size() != HighscoreTable::kFileSize) return std::nullopt;
-      g = bytes[32] | static_cast<uint32_t>(bytes[33]) << 8 | static_cast<uint32_t>(bytes[34]) << 16 |
-          static_cast<uint32_t>(bytes[35]) << 24;
+      g = bytes[32] | static_cast<uint32_t>(bytes[33]) << 8 |
+          static_cast<uint32_t>(bytes[34]) << 16 | static_cast<uint32_t>(bytes[35]) << 24;
       break;
     default:
       if (bytes.size() < 7) return std::nullopt;

@@ -1,5 +1,7 @@
-// Writes the game's three stored files over and over, version after version, through the game's
-// own Save functions, so that a test can kill it at any moment and look at what is left.
+// Writes the game's three stored files over and over, for the kill tests.
+//
+// Version after version, through the game's own Save functions, so that a test can kill it
+// at any moment and look at what is left.
 //
 // Usage: zintaro_save_writer <folder> <first version> [<count>]
 // Without a count it writes until it is killed. It writes one byte to standard output as it
