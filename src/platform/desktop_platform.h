@@ -72,7 +72,6 @@ class DesktopPlatform : public Platform {
   int32_t width = 0;
   int32_t height = 0;
   bool suspended = false;
-  bool shown = false;  // the texture holds a presented frame
   std::vector<uint16_t> display;
   std::deque<Message> messages;
   // The virtual-key code each held key gave when it went down, by scancode; its release gives the

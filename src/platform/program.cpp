@@ -1,8 +1,6 @@
 // The program: reads the command line and runs the game in a window or from a script.
 #include "platform/program.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
