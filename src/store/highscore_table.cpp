@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/file_replace.h"
+#include "support/little_endian.h"
 
 namespace zintaro {
 namespace {
@@ -81,8 +82,7 @@ std::array<uint8_t, HighscoreTable::kFileSize> HighscoreTable::ToBytes() const {
   for (size_t i = 0; i < entries.size(); ++i) {
     uint8_t* at = bytes.data() + kNameSize + kEntrySize * i;
     std::memcpy(at, entries[i].name.data(), kNameSize);
-    const auto score = static_cast<uint32_t>(entries[i].score);
-    for (size_t b = 0; b < 4; ++b) at[kNameSize + b] = static_cast<uint8_t>(score >> (8 * b));
+    WriteLittleEndian(at + kNameSize, static_cast<uint32_t>(entries[i].score), 4);
   }
   return bytes;
 }
@@ -99,9 +99,7 @@ void HighscoreTable::FromBytes(const uint8_t* bytes, size_t size) {
     const uint8_t* at = image.data() + kNameSize + kEntrySize * i;
     std::memcpy(entries[i].name.data(), at, kNameSize);
     Terminate(entries[i].name);
-    uint32_t score = 0;
-    for (size_t b = 0; b < 4; ++b) score |= static_cast<uint32_t>(at[kNameSize + b]) << (8 * b);
-    entries[i].score = static_cast<int32_t>(score);
+    entries[i].score = static_cast<int32_t>(ReadLittleEndian32(at + kNameSize));
   }
 }
 

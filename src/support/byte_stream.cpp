@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "support/little_endian.h"
 #include "support/packed_file.h"
 
 namespace zintaro {
@@ -72,7 +73,7 @@ bool ByteStream::Append(const void* source, uint32_t count) {
 
 bool ByteStream::AppendLittleEndian(uint64_t value, uint32_t count) {
   uint8_t buffer[8];
-  for (uint32_t i = 0; i < count; ++i) buffer[i] = static_cast<uint8_t>(value >> (8 * i));
+  WriteLittleEndian(buffer, value, count);
   return Append(buffer, count);
 }
 
@@ -104,9 +105,7 @@ void ByteStream::Take(uint8_t* destination, uint32_t count) {
 uint64_t ByteStream::TakeLittleEndian(uint32_t count) {
   uint8_t buffer[8];
   Take(buffer, count);
-  uint64_t value = 0;
-  for (uint32_t i = count; i-- > 0;) value = (value << 8) | buffer[i];
-  return value;
+  return ReadLittleEndian(buffer, count);
 }
 
 uint8_t ByteStream::ReadUInt8() { return static_cast<uint8_t>(TakeLittleEndian(1)); }
@@ -129,9 +128,7 @@ bool ByteStream::Load(const std::string& path) {
   // A header cut short reads as if its missing bytes were zero.
   uint8_t header[kPackedHeaderSize] = {};
   if (std::fread(header, 1, sizeof header, file.get()) < sizeof header) std::clearerr(file.get());
-  const uint32_t n = static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
-                     static_cast<uint32_t>(header[2]) << 16 |
-                     static_cast<uint32_t>(header[3]) << 24;
+  const uint32_t n = ReadLittleEndian32(header);
 
   // The new content is built aside so that a failed allocation leaves the stream as it was.
   // Whatever a short file lacks stays zero.
@@ -161,8 +158,7 @@ bool ByteStream::Save(const std::string& path) const {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (std::size_t i = 0; i < kPackedHeaderSize; ++i)
-    buffer[i] = static_cast<uint8_t>(n >> (8 * i));
+  WriteLittleEndian(buffer.data(), n, kPackedHeaderSize);
   std::size_t payload = n;
   if (n <= kLargestRawContent) {
     if (n > 0) std::memcpy(buffer.data() + kPackedHeaderSize, bytes.data(), n);
