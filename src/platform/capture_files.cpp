@@ -4,17 +4,12 @@
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
 
+#include "support/file_handle.h"
 #include "support/little_endian.h"
 
 namespace zintaro::platform {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Writes the rows; false when libpng reports an error. Kept apart from anything with a
 // destructor, because libpng leaves this function by longjmp.
@@ -61,7 +56,7 @@ bool WritePng(const std::string& path, const uint16_t* pixels, int32_t width, in
   std::vector<png_bytep> rows(h);
   for (std::size_t y = 0; y < h; ++y) rows[y] = rgb.data() + y * w * 3;
 
-  File file(std::fopen(path.c_str(), "wb"));
+  FileHandle file = OpenFile(path, "wb");
   if (!file) return false;
   const bool encoded = EncodePng(file.get(), rows.data(), width, height);
   const bool closed = std::fclose(file.release()) == 0;
@@ -90,7 +85,7 @@ bool WriteWav(const std::string& path, const std::vector<uint8_t>& samples) {
   header.insert(header.end(), {'d', 'a', 't', 'a'});
   AppendLittleEndian(header, size, 4);
 
-  File file(std::fopen(path.c_str(), "wb"));
+  FileHandle file = OpenFile(path, "wb");
   if (!file) return false;
   bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
   if (ok && size > 0) ok = std::fwrite(samples.data(), 1, samples.size(), file.get()) == samples.size();

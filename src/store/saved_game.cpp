@@ -6,6 +6,7 @@
 
 #include "game/levels.h"
 #include "store/file_replace.h"
+#include "support/file_handle.h"
 #include "support/little_endian.h"
 
 namespace zintaro {
@@ -97,11 +98,10 @@ bool MarkNoSavedGame(const std::string& path) { return ReplaceFile(path, &kMarke
 
 bool SavedGamePresent(const std::string& path) {
   // Append mode opens an existing file without cutting it and creates a missing one.
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file == nullptr) return false;
+  const FileHandle file = OpenFile(path, "ab");
+  if (!file) return false;
   long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  std::fclose(file);
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
   return size > 2;
 }
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
+#include "support/file_handle.h"
 #include "support/little_endian.h"
 #include "support/packed_file.h"
 
@@ -19,11 +19,6 @@ constexpr uint32_t kGrowthSlack = 1024;
 // When the length of a file cannot be learnt (a pipe, say), a compressed payload is expanded
 // into no more than this; every resource of the game is far smaller.
 constexpr uint64_t kUnsizedFileCeiling = 16u << 20;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Bytes left in the file after its current position, or -1 when the file cannot tell.
 int64_t RemainingBytes(std::FILE* file) {
@@ -122,7 +117,7 @@ bool ByteStream::ReadBytes(void* destination, uint32_t count) {
 }
 
 bool ByteStream::Load(const std::string& path) {
-  const File file(std::fopen(path.c_str(), "rb"));
+  const FileHandle file = OpenFile(path, "rb");
   if (!file) return false;
 
   // A header cut short reads as if its missing bytes were zero.
@@ -166,13 +161,13 @@ bool ByteStream::Save(const std::string& path) const {
     payload = Compress(bytes.data(), n, buffer.data() + kPackedHeaderSize);
   }
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  FileHandle file = OpenFile(path, "wb");
+  if (!file) return false;
   // A short write or a failed close would leave a damaged file behind; say so rather than
   // report success.
   const std::size_t total = kPackedHeaderSize + payload;
-  const bool written = std::fwrite(buffer.data(), 1, total, file) == total;
-  const bool closed = std::fclose(file) == 0;
+  const bool written = std::fwrite(buffer.data(), 1, total, file.get()) == total;
+  const bool closed = std::fclose(file.release()) == 0;
   return written && closed;
 }
 
