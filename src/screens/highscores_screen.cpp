@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t kFirstRowY = 48;
 constexpr int32_t kRowPitch = 16;
-constexpr int32_t kRightLabelX = 120;
 
 // A stored name up to its zero byte, never past the end of its field.
 std::string_view NameOf(const HighscoreName& name) {
@@ -50,12 +49,8 @@ void HighscoresScreen::Frame() {
   if (!fixed && !repaint) return;
   Surface& buffer = owner.backBuffer;
   owner.SetRedraw();
-  buffer.Clear(0);
-  repaint = false;
-  if (UpdateMovers(movers, buffer)) {
-    repaint = true;
-    return;
-  }
+  repaint = RedrawMovers(movers, buffer);
+  if (repaint) return;
 
   Font& font = owner.font;
   const HighscoreTable& table = owner.highscores;
@@ -76,9 +71,7 @@ void HighscoresScreen::Frame() {
     std::snprintf(score, sizeof score, "%.10d", static_cast<int>(entry.score));
     font.DrawText(scoreX, y, score, buffer);
   }
-  font.DrawText(kLeftSoftKeyLabelX, kSoftKeyLabelY, "DONE", buffer);
-  font.DrawText(kRightLabelX, kSoftKeyLabelY, table.newEntryIndex == -1 ? "FETCH" : "SUBMIT",
-                buffer);
+  DrawSoftKeyLabels(font, buffer, table.newEntryIndex == -1 ? "FETCH" : "SUBMIT");
 }
 
 void HighscoresScreen::KeyDown(KeyCode code) {

@@ -67,8 +67,7 @@ void MainMenuScreen::Leave() { interfaceSheet.Clear(); }
 void MainMenuScreen::Frame() {
   if (!repaint) return;
   Surface& buffer = owner.backBuffer;
-  buffer.Clear(0);
-  repaint = UpdateMovers(movers, buffer);
+  repaint = RedrawMovers(movers, buffer);
   owner.SetRedraw();
   if (repaint) return;
 
