@@ -98,11 +98,6 @@ std::string PercentEncode(std::string_view text) {
   return out;
 }
 
-std::string_view NameText(const HighscoreName& name) {
-  const std::string_view all(name.data(), name.size() - 1);
-  return all.substr(0, all.find('\0'));
-}
-
 }  // namespace
 
 int32_t SubmissionCheckValue(int32_t score, int32_t multiplier, int32_t addend) {
@@ -222,7 +217,7 @@ bool ScoreClient::Submit() {
   const int32_t check =
       SubmissionCheckValue(entry.score, build::kCheckMultiplier, build::kCheckAddend);
   return RequestAndParse("highscorescript/highscore.asp?game=" + PercentEncode(gameIdentifier_) +
-                         "&init=" + PercentEncode(NameText(entry.name)) +
+                         "&init=" + PercentEncode(HighscoreNameText(entry.name)) +
                          "&score=" + std::to_string(entry.score) +
                          "&special=" + std::to_string(check));
 }

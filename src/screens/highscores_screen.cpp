@@ -16,12 +16,6 @@ namespace {
 constexpr int32_t kFirstRowY = 48;
 constexpr int32_t kRowPitch = 16;
 
-// A stored name up to its zero byte, never past the end of its field.
-std::string_view NameOf(const HighscoreName& name) {
-  std::string_view text(name.data(), name.size());
-  return text.substr(0, text.find('\0'));
-}
-
 }  // namespace
 
 void HighscoresScreen::Enter() {
@@ -32,7 +26,7 @@ void HighscoresScreen::Enter() {
   const HighscoreTable& table = owner.highscores;
   if (table.newEntryIndex != -1) {
     // The last name given offers itself again, so a player need not type it every game.
-    const std::string_view lastName = NameOf(table.lastName);
+    const std::string_view lastName = HighscoreNameText(table.lastName);
     if (!lastName.empty()) nameField.SetText(lastName);
     nameField.SetEnabled(true);
   }
@@ -65,7 +59,7 @@ void HighscoresScreen::Frame() {
       nameField.Draw(nameX, y, buffer, font);
       font.SetColour(kPanelTextColour);
     } else {
-      font.DrawText(nameX, y, NameOf(entry.name), buffer);
+      font.DrawText(nameX, y, HighscoreNameText(entry.name), buffer);
     }
     char score[16];
     std::snprintf(score, sizeof score, "%.10d", static_cast<int>(entry.score));
@@ -97,7 +91,7 @@ void HighscoresScreen::StoreName() {
   if (table.newEntryIndex < 0 || table.newEntryIndex >= HighscoreTable::kEntryCount) return;
   // A copy, because the name may be lastName itself, which SetName overwrites.
   std::string name = nameField.Text();
-  if (name.empty()) name = NameOf(table.lastName);
+  if (name.empty()) name = HighscoreNameText(table.lastName);
   if (name.empty()) name = HighscoreTable::kDefaultName;
   // newEntryIndex stays, so that the online scores screen can still submit the entry.
   table.SetName(table.newEntryIndex, name);

@@ -41,6 +41,11 @@ void CopyHighscoreName(HighscoreName& name, std::string_view text) {
   name[length] = '\0';
 }
 
+std::string_view HighscoreNameText(const HighscoreName& name) {
+  const std::string_view text(name.data(), kNameSize - 1);
+  return text.substr(0, text.find('\0'));
+}
+
 HighscoreTable::HighscoreTable() { Reset(); }
 
 void HighscoreTable::Load(const std::string& path) {
