@@ -294,5 +294,35 @@ TEST(Expand, NoStreamExpandsBeyondItsLimit) {
   }
 }
 
+// The same independent encoder over every size from 101 to 300 bytes, and over repeats whose
+// distance crosses the oldest position still in the window (about 4079 bytes back).
+TEST(Compress, AgreesWithIndependentEncoderOnEverySmallSizeAndAtTheWindowEdge) {
+  Bytes sizes;
+  for (uint32_t n = 101; n <= 300; ++n) {
+    for (const Bytes& input : {Words(n, n), Runs(n, n)}) {
+      const Bytes stream = Compressed(input);
+      sizes.insert(sizes.end(), stream.begin(), stream.end());
+    }
+  }
+  EXPECT_EQ(sizes.size(), 31266u);
+  EXPECT_EQ(Fnv1a(sizes), 0x0c88196ea2aa5872u);
+
+  const Bytes block = Random(5, 24);
+  Bytes edge;
+  for (uint32_t gap = 4040; gap <= 4090; ++gap) {
+    Bytes input = block;
+    const Bytes filler = Random(gap, gap);
+    input.insert(input.end(), filler.begin(), filler.end());
+    input.insert(input.end(), block.begin(), block.end());
+    input.insert(input.end(), block.begin(), block.end());
+    const Bytes stream = Compressed(input);
+    edge.insert(edge.end(), stream.begin(), stream.end());
+  }
+  const Bytes longRun = Compressed(Bytes(9000, 0x41));
+  edge.insert(edge.end(), longRun.begin(), longRun.end());
+  EXPECT_EQ(edge.size(), 236307u);
+  EXPECT_EQ(Fnv1a(edge), 0x7e8ba0afc44a57d9u);
+}
+
 }  // namespace
 }  // namespace zintaro

@@ -150,11 +150,13 @@ Image Cap(const Surface& bar, int32_t left, int32_t anchorX) {
   return Cut(bar, Rect{left, left + kCapWidth, 0, kBarHeight}, anchorX - left, kBarAnchorY, false);
 }
 
-// Two small stacks of blocks under the corners of the main menu's title bar.
+// Under each corner of the main menu's title bar, a row of seven small blocks, one of each
+// colour, as on the top of the panel.
 Image MenuHeader() {
+  constexpr int32_t block = 6;
   Surface piece(50, 12);
-  const std::array<Colour, 5> colours = {kRed, kYellow, kGreen, kCyan, kBlue};
-  for (int32_t i = 0; i < 5; ++i) DrawBlock(piece, 1 + 10 * i, 2, 8, colours[static_cast<size_t>(i)]);
+  for (size_t i = 0; i < kBlockColours.size(); ++i)
+    DrawBlock(piece, 1 + static_cast<int32_t>(i) * (block + 1), 3, block, kBlockColours[i]);
   return Whole(piece, 25, 6, false);
 }
 

@@ -81,12 +81,13 @@ void DrawPlate(Surface& surface, const Rect& area, int32_t radius, const PlateSt
 }
 
 Image Cut(const Surface& surface, const Rect& area, int32_t pivotX, int32_t pivotY, bool keyed) {
-  const int32_t width = area.right - area.left;
-  const int32_t height = area.bottom - area.top;
+  // An image record holds at most 255 columns and rows.
+  const int32_t width = std::clamp(area.right - area.left, 0, 255);
+  const int32_t height = std::clamp(area.bottom - area.top, 0, 255);
   std::vector<Colour> pixels;
   pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (int32_t y = area.top; y < area.bottom; ++y)
-    for (int32_t x = area.left; x < area.right; ++x)
+  for (int32_t y = area.top; y < area.top + height; ++y)
+    for (int32_t x = area.left; x < area.left + width; ++x)
       pixels.push_back(surface.Contains(x, y) ? surface.PixelAt(x, y) : 0);
   Image image(static_cast<uint8_t>(width), static_cast<uint8_t>(height), std::move(pixels));
   image.pivotX = static_cast<uint8_t>(pivotX);

@@ -34,7 +34,8 @@ struct PlateStyle {
 };
 void DrawPlate(Surface& surface, const Rect& area, int32_t radius, const PlateStyle& style);
 
-// The part of the surface inside area as an image with the given anchor.
+// The part of the surface inside area as an image with the given anchor; an image holds at
+// most 255 × 255 pixels, and more is cut off at the right and the bottom.
 Image Cut(const Surface& surface, const Rect& area, int32_t pivotX, int32_t pivotY, bool keyed);
 
 }  // namespace zintaro::content
