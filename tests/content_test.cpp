@@ -316,7 +316,8 @@ TEST(ContentIntroTest, PlaysOnceWithinFourSecondsAndLeavesTheNameOnScreen) {
   EXPECT_EQ(seen, blocks);
 }
 
-TEST(ContentMaskTest, EveryMaskMarksItsImagesNonZeroPixels) {
+// A keyed image is opaque where its pixels are not 0; any other image is opaque everywhere.
+TEST(ContentMaskTest, EveryMaskMarksItsImagesOpaquePixels) {
   for (const char* name : {"font", "interface", "intro"}) {
     SpriteSheet sheet;
     ASSERT_TRUE(sheet.Load(Built(std::string("Game_Sprite/") + name + ".spr")));
@@ -328,7 +329,7 @@ TEST(ContentMaskTest, EveryMaskMarksItsImagesNonZeroPixels) {
       ASSERT_EQ(mask.Height(), image.Height()) << name << " " << i;
       for (int32_t y = 0; y < image.Height(); ++y)
         for (int32_t x = 0; x < image.Width(); ++x)
-          ASSERT_EQ(mask.Bit(x, y), image.PixelAt(x, y) != 0) << name << " " << i << " at " << x << "," << y;
+          ASSERT_EQ(mask.Bit(x, y), image.keyed == 0 || image.PixelAt(x, y) != 0) << name << " " << i << " at " << x << "," << y;
     }
   }
 }

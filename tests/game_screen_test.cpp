@@ -298,11 +298,17 @@ TEST_F(GameScreenTest, KeyOneMovesOnFromEveryStateButTheEnd) {
     ASSERT_TRUE(screen->Stopped());
   };
   auto pause = [this] { Press(KeyCode::Back); };
+  auto loseAndBank = [&] {
+    lose();
+    Press(KeyCode::Key1);
+  };
   const Case cases[] = {
       {"idle", {1, 1, 0, 100, 0}, [] {}, 120, 2, 1, false, false, false},
       {"falling", {1, 1, 0, 100, 0}, fall, 126, 2, 1, false, false, false},
       {"paused", {1, 1, 0, 100, 0}, pause, 120, 2, 1, false, true, false},
       {"lost", {1, 1, 0, 100, 0}, lose, 126, 2, 1, true, false, false},
+      // The lost level's points were banked by the first "1"; the second moves on with nothing.
+      {"lost, then 1 twice", {1, 1, 0, 100, 0}, loseAndBank, 126, 1, 2, true, false, false},
       {"last of a difficulty", {2, 1, 0, 100, 0}, [] {}, 120, 1, 2, false, false, false},
       {"total at the top", {1, 1, 0, 2147483640, 0}, [] {}, 2147483647, 2, 1, false, false,
        false},

@@ -84,6 +84,8 @@ void GameScreen::NewLevel() {
 
 void GameScreen::LevelComplete() {
   AddPoints(totalScore, board.levelScore);
+  // Banked: a lost level stays on screen after "1", and a second "1" must not count it again.
+  board.levelScore = 0;
   ++levelIndex;
   if (levelIndex < LevelLimit(difficulty)) return;
 

@@ -152,8 +152,9 @@ void Application::RestoreKeyClicks() { WriteKeyClick(savedKeyClick); }
 
 void Application::WriteKeyClick(const std::string& text) {
   platform::Registry& registry = machine.Settings();
-  if (!registry.OpenKey(kKeyClickKey) && !registry.CreateKey(kKeyClickKey)) return;
-  registry.SetValue(kKeyClickKey, kKeyClickValue, text);
+  if (registry.OpenKey(kKeyClickKey) || registry.CreateKey(kKeyClickKey))
+    registry.SetValue(kKeyClickKey, kKeyClickValue, text);
+  // Told also when the store could not be written: the device then rereads what it holds.
   registry.BroadcastChange();
 }
 

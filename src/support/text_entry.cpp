@@ -67,9 +67,9 @@ void TextEntry::CommitByTick() {
 
 void TextEntry::CommitByKeyChange() {
   taps.fill(0);
-  // After Left or Right nothing is pending: the cursor already stands where the player put it,
-  // and moving on would leave a gap that hides what is typed next.
-  if (pending) AdvanceCursor();
+  // Moving on past the end of the text would leave a gap (after Right at the end) that hides
+  // everything typed next, so the cursor moves on only while it stands on a character.
+  if (cursor < static_cast<int32_t>(Length())) AdvanceCursor();
 }
 
 bool TextEntry::Tick() {

@@ -81,19 +81,8 @@ class Builder {
     return Fail("cannot read " + (assets / name).string());
   }
 
-  // The mask of each image marks its pixels that are not 0.
-  static void AddMasks(SpriteSheet& sheet) {
-    for (uint32_t i = 0; i < sheet.ImageCount(); ++i) {
-      const Image& image = *sheet.Get(i);
-      Mask mask(image.Width(), image.Height());
-      for (int32_t y = 0; y < image.Height(); ++y)
-        for (int32_t x = 0; x < image.Width(); ++x) mask.SetBit(x, y, image.PixelAt(x, y) != 0);
-      sheet.AddMask(std::move(mask));
-    }
-  }
-
   bool SaveSheet(SpriteSheet& sheet, const char* name) {
-    AddMasks(sheet);
+    sheet.MakeMasks();
     if (sheet.Save((out / name).string())) return true;
     return Fail("cannot write " + (out / name).string());
   }
