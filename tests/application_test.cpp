@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless_platform.h"
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -239,8 +240,8 @@ TEST(KeyClicks, TheDeviceHearsOfEveryChangeEvenWhenTheStoreRefusesIt) {
 }
 
 TEST(KeyClicks, TheFileKeepsEveryValueAcrossRuns) {
-  const std::string file = testing::TempDir() + "zintaro-key-clicks/device-settings";
-  std::remove(file.c_str());
+  const TestFolder folder;
+  const std::string file = folder.PathOf("device-settings");
   {
     platform::RegistryFile store(file);
     ASSERT_TRUE(store.CreateKey(kKeypress));
