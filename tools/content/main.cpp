@@ -16,6 +16,7 @@
 #include "interface_art.h"
 #include "intro_art.h"
 #include "lettering.h"
+#include "platform/capture_files.h"
 #include "sound_synth.h"
 #include "source_text.h"
 
@@ -95,7 +96,7 @@ class Builder {
   bool SaveSounds(const std::vector<SoundSpec>& sounds) {
     for (const SoundSpec& sound : sounds) {
       const std::filesystem::path path = out / "Game_Sound" / (sound.name + ".wav");
-      if (!WriteWav(path.string(), Synthesize(sound))) return Fail("cannot write " + path.string());
+      if (!platform::WriteWav(path.string(), Synthesize(sound))) return Fail("cannot write " + path.string());
     }
     return true;
   }

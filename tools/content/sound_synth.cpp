@@ -1,10 +1,9 @@
-// Making and writing the sound effects.
+// Making the sound effects from their descriptions.
 #include "sound_synth.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <numbers>
 
 #include "source_text.h"
@@ -183,39 +182,6 @@ std::vector<uint8_t> Synthesize(const SoundSpec& sound) {
     out[i] = static_cast<uint8_t>(std::lround(v));
   }
   return out;
-}
-
-bool WriteWav(const std::string& path, const std::vector<uint8_t>& samples) {
-  std::vector<uint8_t> file;
-  auto text = [&file](const char* four) { file.insert(file.end(), four, four + 4); };
-  auto u32 = [&file](uint32_t v) {
-    for (int32_t i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto u16 = [&file](uint32_t v) {
-    file.push_back(static_cast<uint8_t>(v));
-    file.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  const auto dataSize = static_cast<uint32_t>(samples.size());
-  const uint32_t pad = dataSize % 2;
-  text("RIFF");
-  u32(4 + 8 + 16 + 8 + dataSize + pad);
-  text("WAVE");
-  text("fmt ");
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // one channel
-  u32(kSampleRate);
-  u32(kSampleRate);  // bytes a second
-  u16(1);            // block alignment
-  u16(8);            // bits a sample
-  text("data");
-  u32(dataSize);
-  file.insert(file.end(), samples.begin(), samples.end());
-  if (pad != 0) file.push_back(0);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  return static_cast<bool>(out);
 }
 
 }  // namespace zintaro::content

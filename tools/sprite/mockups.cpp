@@ -9,7 +9,7 @@
 #include "gfx/font.h"
 #include "gfx/sprite_sheet.h"
 #include "gfx/surface.h"
-#include "png_file.h"
+#include "platform/capture_files.h"
 
 namespace zintaro::tools {
 
@@ -192,7 +192,8 @@ bool WriteMockups(const std::string& gameDir, const std::string& outDir, int32_t
   for (Shot& shot : shots) {
     std::string name = shot.name != nullptr ? shot.name : "intro_" + std::to_string(introShot++);
     const std::string path = outDir + "/" + name + ".png";
-    if (!WritePng(path, Scaled(shot.surface, scale))) {
+    const Surface picture = Scaled(shot.surface, scale);
+    if (!platform::WritePng(path, picture.Pixels(), picture.Width(), picture.Height())) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return false;
     }

@@ -10,7 +10,7 @@
 #include "gfx/sprite_sheet.h"
 #include "gfx/surface.h"
 #include "mockups.h"
-#include "png_file.h"
+#include "platform/capture_files.h"
 
 namespace zintaro::tools {
 
@@ -116,7 +116,7 @@ int Show(const std::string& sheetPath, const std::string& pngPath, int32_t scale
     DrawCell(surface, image, places[i].x, places[i].y, scale);
     DrawNumber(surface, places[i].x, places[i].y + image.Height() * scale + 3, i);
   }
-  if (!WritePng(pngPath, surface)) {
+  if (!platform::WritePng(pngPath, surface.Pixels(), surface.Width(), surface.Height())) {
     std::fprintf(stderr, "cannot write %s\n", pngPath.c_str());
     return 1;
   }
