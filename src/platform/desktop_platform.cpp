@@ -150,46 +150,35 @@ void DesktopPlatform::Raise() {
 bool DesktopPlatform::PeekMessage(Message& message) {
   if (guard != nullptr && guard->RaiseRequested()) Raise();
   SDL_Event event;
-  while (messages.empty() && SDL_PollEvent(&event)) Handle(event);
-  if (messages.empty()) return false;
-  message = messages.front();
-  messages.pop_front();
-  return true;
+  while (messages.Empty() && SDL_PollEvent(&event)) Handle(event);
+  return messages.Take(message);
 }
 
 void DesktopPlatform::WaitMessage(uint32_t timeout) {
-  if (!messages.empty()) return;
+  if (!messages.Empty()) return;
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout)) == 1) Handle(event);
 }
 
-void DesktopPlatform::PostQuit() {
-  Message quit;
-  quit.type = Message::Type::Quit;
-  messages.push_back(quit);
-}
+void DesktopPlatform::PostQuit() { messages.Post(Message::Type::Quit); }
 
 void DesktopPlatform::Handle(const SDL_Event& event) {
   Message message;
   switch (event.type) {
     case SDL_QUIT:
-      message.type = Message::Type::Close;
-      messages.push_back(message);
+      messages.Post(Message::Type::Close);
       return;
 
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          message.type = Message::Type::Close;
-          messages.push_back(message);
+          messages.Post(Message::Type::Close);
           return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          message.type = Message::Type::SetFocus;
-          messages.push_back(message);
+          messages.Post(Message::Type::SetFocus);
           return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          message.type = Message::Type::KillFocus;
-          messages.push_back(message);
+          messages.Post(Message::Type::KillFocus);
           return;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -218,7 +207,7 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       if (pressed[code] == 0 || pressed[code] == kWindowKey) return;
       message.type = Message::Type::KeyDown;
       message.virtualKey = pressed[code];
-      messages.push_back(message);
+      messages.Post(message);
       return;
     }
 
@@ -230,7 +219,7 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       if (virtualKey == 0 || virtualKey == kWindowKey) return;
       message.type = Message::Type::KeyUp;
       message.virtualKey = virtualKey;
-      messages.push_back(message);
+      messages.Post(message);
       return;
     }
 
@@ -248,7 +237,7 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       message.type = event.type == SDL_MOUSEBUTTONDOWN ? Message::Type::PenDown : Message::Type::PenUp;
       message.x = static_cast<uint16_t>(x);
       message.y = static_cast<uint16_t>(y);
-      messages.push_back(message);
+      messages.Post(message);
       return;
     }
 

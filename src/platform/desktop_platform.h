@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "platform/registry_file.h"
 #include "platform/sdl_wave_out.h"
@@ -73,7 +73,7 @@ class DesktopPlatform : public Platform {
   int32_t height = 0;
   bool suspended = false;
   std::vector<uint16_t> display;
-  std::deque<Message> messages;
+  MessageQueue messages;
   // The virtual-key code each held key gave when it went down, by scancode; its release gives the
   // same. Keys of the window itself (F11, Alt+Enter) are marked so that the game hears neither
   // their press nor their release.

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/headless_wave_out.h"
+#include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "platform/registry_file.h"
 #include "shell/script.h"
@@ -77,7 +77,7 @@ class HeadlessPlatform : public Platform {
   bool suspended = false;
   std::vector<uint16_t> display;
 
-  std::deque<Message> messages;
+  MessageQueue messages;
   std::vector<ScriptCommand> script;
   std::string scriptName;
   std::size_t next = 0;
