@@ -11,9 +11,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/platform.h"
-#include "score_settings.h"
-
 namespace zintaro::platform {
 namespace {
 
@@ -224,9 +221,5 @@ std::string ScoreServerSetting(std::string_view builtIn) {
   if (value != nullptr && *value != '\0') return value;
   return std::string(builtIn);
 }
-
-std::unique_ptr<HttpClient> Platform::NewHttpClient() { return CreateHttpClient(); }
-
-std::string Platform::ScoreServer() { return ScoreServerSetting(build::kScoreServer); }
 
 }  // namespace zintaro::platform
