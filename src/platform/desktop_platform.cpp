@@ -16,6 +16,13 @@ constexpr int32_t kLargestScale = 4;
 // Room left on the screen for the window's title bar and the desktop's panels.
 constexpr int32_t kFrameAllowance = 48;
 
+// Where a width × height picture stands in an output of outWidth × outHeight pixels: at the
+// largest whole scale that fits (at least 1), centred.
+SDL_Rect PicturePlace(int outWidth, int outHeight, int width, int height) {
+  const int s = std::max(1, std::min(outWidth / width, outHeight / height));
+  return SDL_Rect{(outWidth - width * s) / 2, (outHeight - height * s) / 2, width * s, height * s};
+}
+
 }  // namespace
 
 DesktopPlatform::DesktopPlatform(std::string executable, int32_t windowScale,
@@ -126,9 +133,7 @@ void DesktopPlatform::Show() {
   int outWidth = 0;
   int outHeight = 0;
   SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-  const int s = std::max(1, std::min(outWidth / width, outHeight / height));
-  const SDL_Rect place{(outWidth - width * s) / 2, (outHeight - height * s) / 2, width * s,
-                       height * s};
+  const SDL_Rect place = PicturePlace(outWidth, outHeight, width, height);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &place);
@@ -230,9 +235,10 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       int windowWidth = 1, windowHeight = 1, outWidth = 1, outHeight = 1;
       SDL_GetWindowSize(window, &windowWidth, &windowHeight);
       SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-      const int s = std::max(1, std::min(outWidth / width, outHeight / height));
-      const int x = (event.button.x * outWidth / std::max(1, windowWidth) - (outWidth - width * s) / 2) / s;
-      const int y = (event.button.y * outHeight / std::max(1, windowHeight) - (outHeight - height * s) / 2) / s;
+      const SDL_Rect place = PicturePlace(outWidth, outHeight, width, height);
+      const int s = place.w / width;
+      const int x = (event.button.x * outWidth / std::max(1, windowWidth) - place.x) / s;
+      const int y = (event.button.y * outHeight / std::max(1, windowHeight) - place.y) / s;
       if (x < 0 || y < 0 || x >= width || y >= height) return;
       message.type = event.type == SDL_MOUSEBUTTONDOWN ? Message::Type::PenDown : Message::Type::PenUp;
       message.x = static_cast<uint16_t>(x);
