@@ -23,6 +23,21 @@ size_t PixelIndex(int32_t column, int32_t row, uint8_t width) {
   return static_cast<size_t>(column) + static_cast<size_t>(row) * width;
 }
 
+// Calls plot(column, row, pixel), in surface coordinates, for every non-zero pixel of a picture
+// whose top-left stands at (left, top), leaving out whatever falls off the surface.
+template <typename Plot>
+void ForEachSetPixel(const Surface& surface, int32_t left, int32_t top, uint8_t width,
+                     uint8_t height, const std::vector<Colour>& pixels, Plot plot) {
+  Rect part;
+  if (!VisiblePart(surface, left, top, width, height, part)) return;
+  for (int32_t row = part.top; row < part.bottom; ++row) {
+    for (int32_t column = part.left; column < part.right; ++column) {
+      const Colour pixel = pixels[PixelIndex(column - left, row - top, width)];
+      if (pixel != 0) plot(column, row, pixel);
+    }
+  }
+}
+
 }  // namespace
 
 Image::Image(uint8_t newWidth, uint8_t newHeight, std::vector<Colour> newPixels)
@@ -88,28 +103,17 @@ void Image::DrawOpaqueClipped(Surface& surface, int32_t x, int32_t y) const {
 // The keyed and silhouette drawings are placed by their callers inside the surface; they clip
 // all the same, so a misplaced sprite loses its outside part instead of writing past the buffer.
 void Image::DrawKeyed(Surface& surface, int32_t x, int32_t y) const {
-  const int32_t left = AnchoredX(x);
-  const int32_t top = AnchoredY(y);
-  Rect part;
-  if (!VisiblePart(surface, left, top, width, height, part)) return;
-  for (int32_t row = part.top; row < part.bottom; ++row) {
-    for (int32_t column = part.left; column < part.right; ++column) {
-      const Colour pixel = pixels[PixelIndex(column - left, row - top, width)];
-      if (pixel != 0) surface.SetPixel(column, row, pixel);
-    }
-  }
+  ForEachSetPixel(surface, AnchoredX(x), AnchoredY(y), width, height, pixels,
+                  [&surface](int32_t column, int32_t row, Colour pixel) {
+                    surface.SetPixel(column, row, pixel);
+                  });
 }
 
 void Image::DrawSilhouette(Surface& surface, int32_t x, int32_t y, Colour colour) const {
-  const int32_t left = AnchoredX(x);
-  const int32_t top = AnchoredY(y);
-  Rect part;
-  if (!VisiblePart(surface, left, top, width, height, part)) return;
-  for (int32_t row = part.top; row < part.bottom; ++row) {
-    for (int32_t column = part.left; column < part.right; ++column) {
-      if (pixels[PixelIndex(column - left, row - top, width)] != 0) surface.SetPixel(column, row, colour);
-    }
-  }
+  ForEachSetPixel(surface, AnchoredX(x), AnchoredY(y), width, height, pixels,
+                  [&surface, colour](int32_t column, int32_t row, Colour) {
+                    surface.SetPixel(column, row, colour);
+                  });
 }
 
 }  // namespace zintaro
