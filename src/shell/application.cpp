@@ -19,8 +19,7 @@ Application::Application(platform::Platform& platform, int32_t columns, int32_t 
       width(columns),
       height(rows),
       backBuffer(columns, rows),
-      sound(platform.Wave()),
-      frameBytes(columns * rows * 2) {
+      sound(platform.Wave()) {
   sound.Open();
   MuteKeyClicks();
 }
@@ -117,7 +116,7 @@ void Application::Dispatch(const platform::Message& message) {
 void Application::Present() {
   uint16_t* display = machine.BeginDraw();
   if (display == nullptr) return;
-  std::memcpy(display, backBuffer.Pixels(), static_cast<std::size_t>(frameBytes));
+  std::memcpy(display, backBuffer.Pixels(), static_cast<std::size_t>(backBuffer.SizeInBytes()));
   machine.EndDraw();
 }
 

@@ -91,7 +91,6 @@ class Application {
   void WriteKeyClick(const std::string& text);
 
   std::string savedKeyClick;
-  int32_t frameBytes;
 };
 
 }  // namespace zintaro

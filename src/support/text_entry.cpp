@@ -22,8 +22,7 @@ constexpr uint32_t kMaxCapacity = 129;
 }  // namespace
 
 TextEntry::TextEntry(uint32_t size)
-    : text(std::clamp(size, kMinCapacity, kMaxCapacity), '\0'),
-      capacity(std::clamp(size, kMinCapacity, kMaxCapacity)) {}
+    : text(std::clamp(size, kMinCapacity, kMaxCapacity), '\0') {}
 
 void TextEntry::Clear() {
   std::fill(text.begin(), text.end(), '\0');
@@ -38,7 +37,7 @@ void TextEntry::Clear() {
 uint32_t TextEntry::Length() const { return static_cast<uint32_t>(std::strlen(text.data())); }
 
 void TextEntry::SetText(std::string_view s) {
-  s = s.substr(0, std::min(s.find('\0'), static_cast<size_t>(capacity - 1)));
+  s = s.substr(0, std::min(s.find('\0'), text.size() - 1));
   std::fill(text.begin(), text.end(), '\0');
   std::copy(s.begin(), s.end(), text.begin());
   // A composition in progress belonged to the old text.
