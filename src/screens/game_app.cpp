@@ -5,6 +5,12 @@
 #include <utility>
 
 namespace zintaro {
+namespace {
+
+// What each fading frame takes off every channel.
+constexpr uint32_t kFadeStep = 40;
+
+}  // namespace
 
 GameApp::GameApp(platform::Platform& platform, ScreenFactory makeScreen)
     : Application(platform, kWidth, kHeight), factory(std::move(makeScreen)) {
