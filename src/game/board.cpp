@@ -8,7 +8,7 @@
 namespace zintaro {
 namespace {
 
-// The runtime's classic linear congruential generator: 15-bit values from a 32-bit state.
+// 15-bit values from a 32-bit linear congruential state: a board follows from its seed alone.
 class Random {
  public:
   explicit Random(uint32_t seed) : state(seed) {}

@@ -18,11 +18,9 @@ class GameApp : public Application {
  public:
   static constexpr int32_t kWidth = 176;
   static constexpr int32_t kHeight = 220;
-  // What each fading frame takes off every channel.
-  static constexpr uint32_t kFadeStep = 40;
 
   // Loads the font, the settings and the highscore table from the game folder and asks for the
-  // intro. `factory` makes the screens; tests give their own.
+  // intro. `makeScreen` makes the screens; tests give their own.
   explicit GameApp(platform::Platform& platform, ScreenFactory makeScreen = CreateScreen);
   ~GameApp() override;
 
