@@ -71,7 +71,8 @@ bool Image::Write(ByteStream& stream) const {
   ok = ok && stream.AppendUInt8(keyed) && stream.AppendUInt16(id);
   for (Colour pixel : pixels) {
     const Rgb rgb = UnpackRgb565(pixel);
-    ok = ok && stream.AppendUInt8(rgb.red) && stream.AppendUInt8(rgb.green) && stream.AppendUInt8(rgb.blue);
+    ok = ok && stream.AppendUInt8(rgb.red) && stream.AppendUInt8(rgb.green) &&
+         stream.AppendUInt8(rgb.blue);
   }
   return ok;
 }
@@ -95,8 +96,9 @@ void Image::DrawOpaqueClipped(Surface& surface, int32_t x, int32_t y) const {
   Colour* destination = surface.Pixels();
   for (int32_t row = part.top; row < part.bottom; ++row) {
     const Colour* source = pixels.data() + PixelIndex(part.left - left, row - top, width);
-    std::copy_n(source, span,
-                destination + static_cast<size_t>(part.left) + static_cast<size_t>(row) * surface.Width());
+    std::copy_n(
+        source, span,
+        destination + static_cast<size_t>(part.left) + static_cast<size_t>(row) * surface.Width());
   }
 }
 

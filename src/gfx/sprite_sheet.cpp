@@ -85,7 +85,8 @@ void SpriteSheet::MakeMasks() {
 
 bool SpriteSheet::Save(const std::string& path) const {
   ByteStream sheet;
-  bool ok = sheet.AppendUInt16(nextImageId) && sheet.AppendInt32(static_cast<int32_t>(images.size()));
+  bool ok =
+      sheet.AppendUInt16(nextImageId) && sheet.AppendInt32(static_cast<int32_t>(images.size()));
   for (const auto& image : images) ok = ok && image->Write(sheet);
   ok = ok && sheet.Save(path);
   sheet.Release();

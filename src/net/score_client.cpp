@@ -1,6 +1,7 @@
 // The score exchange's worker, its two requests and the reading of the server's reply.
 #include "net/score_client.h"
 
+#include <algorithm>
 #include <limits>
 #include <system_error>
 
@@ -55,7 +56,7 @@ class ReplyReader {
                                          : static_cast<int64_t>(magnitude);
     constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    value = static_cast<int32_t>(signedValue < kMin ? kMin : signedValue > kMax ? kMax : signedValue);
+    value = static_cast<int32_t>(std::clamp(signedValue, kMin, kMax));
     pos_ = at;
     return true;
   }
@@ -109,7 +110,8 @@ int32_t SubmissionCheckValue(int32_t score, int32_t multiplier, int32_t addend) 
 void ParseReply(std::string_view reply, HighscoreTable& table) {
   ReplyReader reader(reply);
   for (int pair = 0; pair < HighscoreTable::kEntryCount; ++pair) {
-    HighscoreEntry& entry = table.entries[static_cast<size_t>(HighscoreTable::kEntryCount - 1 - pair)];
+    HighscoreEntry& entry =
+        table.entries[static_cast<size_t>(HighscoreTable::kEntryCount - 1 - pair)];
     int32_t score = 0;
     if (!reader.Score(score)) return;
     entry.score = score;

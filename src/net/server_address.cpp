@@ -26,7 +26,8 @@ bool ParseServerAddress(std::string_view text, ServerAddress& address) {
     const std::string_view rest = text.substr(close + 1);
     if (!rest.empty() && (rest.front() != ':' || !ParsePort(rest.substr(1), port))) return false;
   } else if (const size_t colon = text.find(':');
-             colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos) {
+             colon != std::string_view::npos &&
+             text.find(':', colon + 1) == std::string_view::npos) {
     host = text.substr(0, colon);
     if (!ParsePort(text.substr(colon + 1), port)) return false;
   }

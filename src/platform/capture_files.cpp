@@ -88,7 +88,8 @@ bool WriteWav(const std::string& path, const std::vector<uint8_t>& samples) {
   FileHandle file = OpenFile(path, "wb");
   if (!file) return false;
   bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
-  if (ok && size > 0) ok = std::fwrite(samples.data(), 1, samples.size(), file.get()) == samples.size();
+  if (ok && size > 0)
+    ok = std::fwrite(samples.data(), 1, samples.size(), file.get()) == samples.size();
   if (ok && pad != 0) ok = std::fputc(0, file.get()) == 0;
   ok = std::fclose(file.release()) == 0 && ok;
   if (!ok) std::remove(path.c_str());

@@ -240,7 +240,8 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       const int x = (event.button.x * outWidth / std::max(1, windowWidth) - place.x) / s;
       const int y = (event.button.y * outHeight / std::max(1, windowHeight) - place.y) / s;
       if (x < 0 || y < 0 || x >= width || y >= height) return;
-      message.type = event.type == SDL_MOUSEBUTTONDOWN ? Message::Type::PenDown : Message::Type::PenUp;
+      message.type =
+          event.type == SDL_MOUSEBUTTONDOWN ? Message::Type::PenDown : Message::Type::PenUp;
       message.x = static_cast<uint16_t>(x);
       message.y = static_cast<uint16_t>(y);
       messages.Post(message);

@@ -98,8 +98,8 @@ int RunDesktop(const CommandLine& line, const std::string& folder) {
     if (ran) app.Run();
   }
   if (!ran) {
-    std::cerr << "zintaro: " << (machine.Error().empty() ? "cannot open the window" : machine.Error())
-              << "\n";
+    std::cerr << "zintaro: "
+              << (machine.Error().empty() ? "cannot open the window" : machine.Error()) << "\n";
     return 1;
   }
   return 0;

@@ -23,7 +23,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     std::string_view option = argv[i];
     std::string_view value;
     bool hasValue = false;
-    if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != option.npos) {
+    if (const std::size_t equals = option.find('=');
+        option.starts_with("--") && equals != option.npos) {
       value = option.substr(equals + 1);
       option = option.substr(0, equals);
       hasValue = true;

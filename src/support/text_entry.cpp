@@ -146,7 +146,8 @@ void TextEntry::Backspace() {
 
 void TextEntry::Draw(int32_t x, int32_t y, Surface& surface, const Font& font) const {
   if (text[0] != '\0') font.DrawText(x, y, text.data(), surface);
-  const int32_t before = font.TextLineWidth(std::string_view(text.data(), static_cast<size_t>(cursor)));
+  const int32_t before =
+      font.TextLineWidth(std::string_view(text.data(), static_cast<size_t>(cursor)));
   font.DrawText(x + before, y, "_", surface);
 }
 

@@ -33,8 +33,11 @@ class Builder {
     std::vector<GlyphPicture> fontGlyphs, boldGlyphs;
     BlockPicture logo, pile;
     std::string text;
-    if (!Read("font.txt", text) || !ParseGlyphPictures("font.txt", text, kFontRows, fontGlyphs, error)) return false;
-    if (!Read("letters.txt", text) || !ParseGlyphPictures("letters.txt", text, kBoldRows, boldGlyphs, error))
+    if (!Read("font.txt", text) ||
+        !ParseGlyphPictures("font.txt", text, kFontRows, fontGlyphs, error))
+      return false;
+    if (!Read("letters.txt", text) ||
+        !ParseGlyphPictures("letters.txt", text, kBoldRows, boldGlyphs, error))
       return false;
     if (!Read("logo.txt", text) || !logo.Parse("logo.txt", text, error)) return false;
     if (!Read("intro_pile.txt", text) || !pile.Parse("intro_pile.txt", text, error)) return false;
@@ -52,7 +55,8 @@ class Builder {
     if (!Read("interface.anim.txt", text) ||
         !ParseAnimScript("interface.anim.txt", text, interfaceNames, interfaceAnimation, error))
       return false;
-    if (!Read("intro.anim.txt", text) || !ParseAnimScript("intro.anim.txt", text, introNames, introAnimation, error))
+    if (!Read("intro.anim.txt", text) ||
+        !ParseAnimScript("intro.anim.txt", text, introNames, introAnimation, error))
       return false;
 
     std::vector<SoundSpec> sounds;
@@ -63,7 +67,8 @@ class Builder {
       std::filesystem::create_directories(out / folder, failure);
       if (failure) return Fail("cannot make " + (out / folder).string());
     }
-    return SaveSheet(font, "Game_Sprite/font.spr") && SaveSheet(interfaceSheet, "Game_Sprite/interface.spr") &&
+    return SaveSheet(font, "Game_Sprite/font.spr") &&
+           SaveSheet(interfaceSheet, "Game_Sprite/interface.spr") &&
            SaveSheet(introSheet, "Game_Sprite/intro.spr") &&
            SaveAnimation(interfaceAnimation, "Game_Animation/interface.ani") &&
            SaveAnimation(introAnimation, "Game_Animation/intro.ani") && SaveSounds(sounds);
@@ -96,7 +101,8 @@ class Builder {
   bool SaveSounds(const std::vector<SoundSpec>& sounds) {
     for (const SoundSpec& sound : sounds) {
       const std::filesystem::path path = out / "Game_Sound" / (sound.name + ".wav");
-      if (!platform::WriteWav(path.string(), Synthesize(sound))) return Fail("cannot write " + path.string());
+      if (!platform::WriteWav(path.string(), Synthesize(sound)))
+        return Fail("cannot write " + path.string());
     }
     return true;
   }

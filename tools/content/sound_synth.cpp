@@ -130,7 +130,8 @@ bool ParseSounds(std::string_view fileName, std::string_view text, std::vector<S
       return false;
     }
     if (sounds.empty()) {
-      error = Where(fileName, line.number, "a tone belongs to a sound; start one with 'sound NAME'");
+      error =
+          Where(fileName, line.number, "a tone belongs to a sound; start one with 'sound NAME'");
       return false;
     }
     Tone tone;
@@ -153,7 +154,8 @@ std::vector<uint8_t> Synthesize(const SoundSpec& sound) {
   uint32_t seed = 0x2545F491u;
   for (const Tone& tone : sound.tones) {
     const auto first = static_cast<size_t>(tone.startMs) * kSampleRate / 1000;
-    const auto samples = static_cast<int32_t>(static_cast<int64_t>(tone.lengthMs) * kSampleRate / 1000);
+    const auto samples =
+        static_cast<int32_t>(static_cast<int64_t>(tone.lengthMs) * kSampleRate / 1000);
     double phase = 0;
     double smooth = 0;
     for (int32_t i = 0; i < samples && first + static_cast<size_t>(i) < count; ++i) {
