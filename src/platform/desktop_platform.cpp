@@ -1,5 +1,4 @@
-// The machine on a Linux desktop: an SDL window showing the picture scaled by a whole factor, the
-// keyboard as the phone's keypad, the sound card, and the device settings in the user's config.
+// The machine on a Linux desktop: an SDL window, the keyboard, the sound card, the user's config.
 #include "platform/desktop_platform.h"
 
 #include <SDL.h>

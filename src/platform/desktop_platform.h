@@ -1,5 +1,7 @@
-// The machine on a Linux desktop: an SDL window showing the picture scaled by a whole factor, the
-// keyboard as the phone's keypad, the sound card, and the device settings in the user's config.
+// The machine on a Linux desktop: an SDL window, the keyboard, the sound card, the user's config.
+//
+// The window shows the picture scaled by a whole factor, the keyboard stands in for the phone's
+// keypad and the device settings live in the user's config folder.
 #pragma once
 
 #include <array>

@@ -1,5 +1,4 @@
-// The machine without a window or a sound card, for tests and scripted runs: a simulated clock,
-// keys from a script, and the presented frames and the played sound kept or written to files.
+// The machine without a window or a sound card, for tests and scripted runs.
 #include "platform/headless_platform.h"
 
 #include <chrono>

@@ -1,5 +1,7 @@
-// The machine without a window or a sound card, for tests and scripted runs: a simulated clock,
-// keys from a script, and the presented frames and the played sound kept or written to files.
+// The machine without a window or a sound card, for tests and scripted runs.
+//
+// Its clock is simulated and its keys come from a script; the presented frames and the played
+// sound are kept or written to files.
 #pragma once
 
 #include <cstdint>

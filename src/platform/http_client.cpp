@@ -1,5 +1,7 @@
-// The HTTP client on libcurl: a multi handle driven in small steps, so that a request can be
-// cancelled from another thread at once and a stalled one ends after its time-out.
+// The HTTP client on libcurl.
+//
+// A multi handle is driven in small steps, so that a request can be cancelled from another thread
+// at once and a stalled one ends after its time-out.
 #include "platform/http_client.h"
 
 #include <curl/curl.h>

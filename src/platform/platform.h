@@ -1,5 +1,4 @@
-// The machine as the game sees it: the window and its display, the message queue, the clock, the
-// executable's path, the per-user store of device settings and the wave output.
+// The machine as the game sees it: window, display, messages, clock, settings store and sound.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The game application: owns the current screen, the font, the settings and the highscore table,
-// hands frames and keys to the screen and changes screens with a fade to black.
+// The game application: the current screen, its frames and keys, and the fade between screens.
 #include "screens/game_app.h"
 
 #include <utility>

@@ -1,5 +1,6 @@
-// The game application: owns the current screen, the font, the settings and the highscore table,
-// hands frames and keys to the screen and changes screens with a fade to black.
+// The game application: the current screen, its frames and keys, and the fade between screens.
+//
+// It also owns what every screen shares: the font, the settings and the highscore table.
 #pragma once
 
 #include <memory>

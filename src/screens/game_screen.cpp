@@ -1,5 +1,4 @@
-// The game screen: keys to cursor moves and selections, the removal run frame by frame, the end
-// of a level, the score line and the pause menu.
+// The game screen: keys, the removal frame by frame, the end of a level and the pause menu.
 #include "screens/game_screen.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// The highscores screen: the table inside the panel frame, the multi-tap name of a new entry, and
-// "highscores.dat" written whenever the screen is left.
+// The highscores screen: the table, a new entry's multi-tap name, and "highscores.dat" on leaving.
 #include "screens/highscores_screen.h"
 
 #include <cstdio>

@@ -1,5 +1,4 @@
-// The main menu: its sliding picture, the selection that steps over a resume with nothing to
-// resume, and the switch to the chosen screen.
+// The main menu: its sliding picture, the selection and the switch to the chosen screen.
 #include "screens/main_menu_screen.h"
 
 #include <array>

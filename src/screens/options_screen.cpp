@@ -1,5 +1,4 @@
-// The options screen: three rows, the selected one in red, changed by the right soft key and
-// written to "settings.dat" when the screen is left.
+// The options screen: three rows changed by the right soft key, "settings.dat" on leaving.
 #include "screens/options_screen.h"
 
 #include <string>

@@ -1,5 +1,6 @@
-// The pictures of the interface sheet and the sliding panel frame that the options, highscores,
-// help and online scores screens build their picture from.
+// The interface sheet's pictures and the sliding panel frame of the menu screens.
+//
+// The options, highscores, help and online scores screens build their picture from the frame.
 #pragma once
 
 #include <array>

@@ -1,5 +1,4 @@
-// The application base: owns the back buffer and the sound output, runs the frame loop and turns
-// the window's messages into calls of its virtual operations.
+// The application base: the back buffer, the sound output, the frame loop and the messages.
 #include "shell/application.h"
 
 #include <cstring>

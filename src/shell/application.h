@@ -1,5 +1,6 @@
-// The application base: owns the back buffer and the sound output, runs the frame loop and turns
-// the window's messages into calls of its virtual operations.
+// The application base: the back buffer, the sound output, the frame loop and the messages.
+//
+// The window's messages become calls of its virtual operations.
 #pragma once
 
 #include <cstddef>

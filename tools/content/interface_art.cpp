@@ -1,5 +1,7 @@
-// The menu screens' pictures. Each one is drawn where the screens put it and cut out with its
-// anchor, so that the pieces of one picture meet without a seam once they have slid in.
+// The menu screens' pictures.
+//
+// Each one is drawn where the screens put it and cut out with its anchor, so that the pieces of
+// one picture meet without a seam once they have slid in.
 #include "interface_art.h"
 
 #include <array>

@@ -1,6 +1,8 @@
-// The intro's pictures. The intro draws every frame over the last one without clearing, so a
-// falling letter carries rows of sky above and below it that wipe out where it was before; the
-// sky is one flat colour wherever the letters pass.
+// The intro's pictures.
+//
+// The intro draws every frame over the last one without clearing, so a falling letter carries
+// rows of sky above and below it that wipe out where it was before; the sky is one flat colour
+// wherever the letters pass.
 #include "intro_art.h"
 
 #include <cstdlib>
