@@ -38,15 +38,14 @@ class GameApp : public Application {
   // None only before the first frame.
   Screen* CurrentScreen() const { return currentScreen.get(); }
 
+  Font font;
+  Settings settings;
+  HighscoreTable highscores;
+
  private:
   ScreenId pendingScreen = ScreenId::Intro;
   std::unique_ptr<Screen> currentScreen;
   ScreenFactory factory;
-
- public:
-  Font font;
-  Settings settings;
-  HighscoreTable highscores;
 };
 
 }  // namespace zintaro

@@ -14,11 +14,11 @@ constexpr const char* kKeyClickValue = "Script";
 }  // namespace
 
 Application::Application(platform::Platform& platform, int32_t columns, int32_t rows)
-    : machine(platform),
-      width(columns),
+    : width(columns),
       height(rows),
       backBuffer(columns, rows),
-      sound(platform.Wave()) {
+      sound(platform.Wave()),
+      machine(platform) {
   sound.Open();
   MuteKeyClicks();
 }

@@ -65,25 +65,14 @@ class Application {
   // The key-click setting as found at start; empty when it could not be read.
   const std::string& SavedKeyClick() const { return savedKeyClick; }
 
- private:
-  platform::Platform& machine;
-
- public:
   const int32_t width;
   const int32_t height;
   Surface backBuffer;
-
- private:
-  bool windowCreated = false;
-  bool displayOpen = false;
-  bool inputOpen = false;
+  SoundDevice sound;
 
  protected:
   // Bit 0 is the redraw flag; the game application keeps its switch in bit 1.
   uint8_t flags = 0;
-
- public:
-  SoundDevice sound;
 
  private:
   void Dispatch(const platform::Message& message);
@@ -91,6 +80,10 @@ class Application {
   void RestoreKeyClicks();
   void WriteKeyClick(const std::string& text);
 
+  platform::Platform& machine;
+  bool windowCreated = false;
+  bool displayOpen = false;
+  bool inputOpen = false;
   std::string savedKeyClick;
 };
 
