@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "store/file_replace.h"
 #include "support/little_endian.h"
@@ -48,16 +47,9 @@ std::string_view HighscoreNameText(const HighscoreName& name) {
 
 HighscoreTable::HighscoreTable() { Reset(); }
 
-void HighscoreTable::Load(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFilePrefix(path, kFileSize, bytes)) return;
-  FromBytes(bytes.data(), bytes.size());
-}
+void HighscoreTable::Load(const std::string& path) { LoadRecord(path, *this); }
 
-bool HighscoreTable::Save(const std::string& path) const {
-  const std::array<uint8_t, kFileSize> bytes = ToBytes();
-  return ReplaceFile(path, bytes.data(), bytes.size());
-}
+bool HighscoreTable::Save(const std::string& path) const { return SaveRecord(path, *this); }
 
 int32_t HighscoreTable::Insert(int32_t score) {
   if (score <= 0) return -1;
