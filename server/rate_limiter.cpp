@@ -12,7 +12,8 @@ constexpr std::chrono::duration<double> kMinute = std::chrono::minutes(1);
 }  // namespace
 
 RateLimiter::RateLimiter(int perMinuteValue, size_t maxAddressesValue)
-    : perMinute(std::max(1, perMinuteValue)), maxAddresses(std::max<size_t>(1, maxAddressesValue)) {}
+    : perMinute(std::max(1, perMinuteValue)),
+      maxAddresses(std::max<size_t>(1, maxAddressesValue)) {}
 
 void RateLimiter::ForgetRefilled(Clock::time_point now) {
   // A full map is swept at most once a second, so a stream of new addresses costs no more

@@ -139,7 +139,8 @@ void ScoreServer::Stop() {
   stopRequested = true;
   if (!runCalled) return;  // Run will see the request and not start
   // The library only stops a server that is already listening, so wait for that moment.
-  while (!http->is_running() && !runEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!http->is_running() && !runEnded)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   http->stop();
 }
 

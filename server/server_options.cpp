@@ -39,7 +39,8 @@ bool ParseListen(const std::string& text, ServerOptions& options) {
 
 }  // namespace
 
-std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
+                                          std::string& error) {
   ServerOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];

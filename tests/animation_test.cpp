@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -130,29 +131,7 @@ TEST(AnimSequence, EndlessControlLoopsEndTheStepWithNothingNew) {
 
 class AnimationFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          (std::string("zintaro_anim_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-
-  static void WriteRaw(const std::string& path, const Bytes& content) {
-    const auto n = static_cast<uint32_t>(content.size());
-    std::ofstream out(path, std::ios::binary);
-    for (int i = 0; i < 4; ++i) out.put(static_cast<char>(n >> (8 * i)));
-    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
-  }
-
-  static Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-
-  fs::path dir;
+  TestFolder folder;
 };
 
 void PutInt32(Bytes& b, int32_t v) {
@@ -166,10 +145,10 @@ TEST_F(AnimationFiles, SavedAnimationLoadsBackIdentically) {
                                       AnimCommand{AnimCommand::Emit, 0, 0, -2, 1}, Make(9, 4)}));
   animation.AddSequence(AnimSequence());
   animation.AddSequence(AnimSequence({Make(AnimCommand::SetDelay, 255)}));
-  ASSERT_TRUE(animation.Save(Path("a.ani")));
+  ASSERT_TRUE(animation.Save(folder.PathOf("a.ani")));
 
   Animation loaded;
-  ASSERT_TRUE(loaded.Load(Path("a.ani")));
+  ASSERT_TRUE(loaded.Load(folder.PathOf("a.ani")));
   EXPECT_EQ(loaded.Name(), "intro, the long version o");
   ASSERT_EQ(loaded.SequenceCount(), 3u);
   for (uint32_t s = 0; s < 3; ++s) {
@@ -192,8 +171,8 @@ TEST_F(AnimationFiles, SevenCommandsAreStoredRawAndEightCompressed) {
     Animation animation;
     animation.AddSequence(
         AnimSequence(Script(static_cast<size_t>(commands), Make(AnimCommand::ShowFrame, 0))));
-    ASSERT_TRUE(animation.Save(Path("n.ani")));
-    const Bytes file = ReadAll(Path("n.ani"));
+    ASSERT_TRUE(animation.Save(folder.PathOf("n.ani")));
+    const Bytes file = folder.Read("n.ani");
     const uint32_t content = 26 + 4 + 4 + 9 * static_cast<uint32_t>(commands);
     ASSERT_GE(file.size(), 4u);
     EXPECT_EQ(file[0], content);
@@ -202,7 +181,7 @@ TEST_F(AnimationFiles, SevenCommandsAreStoredRawAndEightCompressed) {
     else
       EXPECT_LT(file.size(), 4 + content);
     Animation loaded;
-    ASSERT_TRUE(loaded.Load(Path("n.ani")));
+    ASSERT_TRUE(loaded.Load(folder.PathOf("n.ani")));
     EXPECT_EQ(loaded.GetSequence(0)->Commands().size(), static_cast<size_t>(commands));
   }
 }
@@ -210,7 +189,7 @@ TEST_F(AnimationFiles, SevenCommandsAreStoredRawAndEightCompressed) {
 TEST_F(AnimationFiles, MissingFileLeavesNoSequences) {
   Animation animation;
   animation.AddSequence(AnimSequence());
-  EXPECT_FALSE(animation.Load(Path("missing.ani")));
+  EXPECT_FALSE(animation.Load(folder.PathOf("missing.ani")));
   EXPECT_EQ(animation.GetSequence(0), nullptr);
 }
 
@@ -243,9 +222,9 @@ TEST_F(AnimationFiles, DamagedFilesLoadWhatIsThereAndStayBounded) {
        {1}},
   };
   for (const Case& c : cases) {
-    WriteRaw(Path("d.ani"), c.content);
+    folder.Write("d.ani", RawPackedFile(c.content));
     Animation animation;
-    ASSERT_TRUE(animation.Load(Path("d.ani"))) << c.what;
+    ASSERT_TRUE(animation.Load(folder.PathOf("d.ani"))) << c.what;
     ASSERT_EQ(animation.SequenceCount(), c.commands.size()) << c.what;
     for (size_t s = 0; s < c.commands.size(); ++s)
       EXPECT_EQ(animation.GetSequence(static_cast<uint32_t>(s))->Commands().size(), c.commands[s]) << c.what;
@@ -254,9 +233,9 @@ TEST_F(AnimationFiles, DamagedFilesLoadWhatIsThereAndStayBounded) {
   // The missing bytes of a command read as zero.
   Bytes cut = file(1, 1, 1);
   cut.resize(cut.size() - 4);
-  WriteRaw(Path("d.ani"), cut);
+  folder.Write("d.ani", RawPackedFile(cut));
   Animation animation;
-  ASSERT_TRUE(animation.Load(Path("d.ani")));
+  ASSERT_TRUE(animation.Load(folder.PathOf("d.ani")));
   const AnimCommand& only = animation.GetSequence(0)->Commands()[0];
   EXPECT_EQ(only.x, 1);
   EXPECT_EQ(only.y, 2);

@@ -5,12 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
 #include "platform/sdl_wave_out.h"
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -35,7 +34,8 @@ bool WaitFor(const Reports& reports, int count) {
 }
 
 TEST(DesktopSound, BuffersPlayInOrderAndAreReportedFromTheAudioThread) {
-  const std::string file = testing::TempDir() + "zintaro-desktop-sound.raw";
+  const TestFolder folder;
+  const std::string file = folder.PathOf("played.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   Reports reports;
@@ -60,8 +60,7 @@ TEST(DesktopSound, BuffersPlayInOrderAndAreReportedFromTheAudioThread) {
   }
   EXPECT_EQ(reports.count, 4);
 
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> played{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<uint8_t> played = ReadFileBytes(file);
   ASSERT_GE(played.size(), 3184u);
   EXPECT_EQ(std::vector<uint8_t>(played.begin(), played.begin() + 1592), first);
   EXPECT_EQ(std::vector<uint8_t>(played.begin() + 1592, played.begin() + 3184), second);

@@ -6,30 +6,30 @@
 
 #include <filesystem>
 
+#include "test_files.h"
+
 namespace zintaro {
 namespace {
 
 using platform::SingleInstance;
 
 TEST(SingleInstance, ALaterCopyAsksTheFirstForItsWindow) {
-  const std::filesystem::path folder = testing::TempDir() + "zintaro-single-instance";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const TestFolder folder;
   {
-    SingleInstance first(folder.string());
+    SingleInstance first(folder.Path().string());
     ASSERT_EQ(first.Take(), SingleInstance::Claim::First);
     EXPECT_FALSE(first.RaiseRequested());
     {
-      SingleInstance second(folder.string());
+      SingleInstance second(folder.Path().string());
       EXPECT_EQ(second.Take(), SingleInstance::Claim::Other);
     }
-    SingleInstance third(folder.string());
+    SingleInstance third(folder.Path().string());
     EXPECT_EQ(third.Take(), SingleInstance::Claim::Other);
     EXPECT_TRUE(first.RaiseRequested());
     EXPECT_FALSE(first.RaiseRequested());
   }
   // The first copy has ended: the next one runs, with the files left behind.
-  SingleInstance next(folder.string());
+  SingleInstance next(folder.Path().string());
   EXPECT_EQ(next.Take(), SingleInstance::Claim::First);
 
   SingleInstance nowhere("/proc/no-such-zintaro-folder");

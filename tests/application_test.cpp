@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless_platform.h"
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -211,9 +212,36 @@ TEST(KeyClicks, AStoreThatCannotBeWrittenIsLeftAlone) {
   EXPECT_FALSE(machine.Store().OpenKey(kKeypress));
 }
 
+// A store that counts the notices the device is sent; with an unwritable file it takes no value.
+class CountingStore : public platform::RegistryFile {
+ public:
+  using RegistryFile::RegistryFile;
+  void BroadcastChange() override { ++broadcasts; }
+  int broadcasts = 0;
+};
+
+class CountingMachine : public HeadlessPlatform {
+ public:
+  explicit CountingMachine(const std::string& file)
+      : HeadlessPlatform("/game/zintaro", 0), store(file) {}
+  platform::Registry& Settings() override { return store; }
+  CountingStore store;
+};
+
+TEST(KeyClicks, TheDeviceHearsOfEveryChangeEvenWhenTheStoreRefusesIt) {
+  for (const char* file : {"", "/proc/zintaro-none/device-settings"}) {
+    CountingMachine machine(file);
+    {
+      TestApp app(machine);
+      EXPECT_EQ(machine.store.broadcasts, 1) << '"' << file << '"';
+    }
+    EXPECT_EQ(machine.store.broadcasts, 2) << '"' << file << '"';
+  }
+}
+
 TEST(KeyClicks, TheFileKeepsEveryValueAcrossRuns) {
-  const std::string file = testing::TempDir() + "zintaro-key-clicks/device-settings";
-  std::remove(file.c_str());
+  const TestFolder folder;
+  const std::string file = folder.PathOf("device-settings");
   {
     platform::RegistryFile store(file);
     ASSERT_TRUE(store.CreateKey(kKeypress));

@@ -6,42 +6,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/packed_file.h"
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A folder of its own for each test, so tests run side by side never share a file.
 class ByteStreamFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::path(ZINTARO_BINARY_DIR) / "test_files" /
-             (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-
-  std::string PathOf(const std::string& name) const { return (folder / name).string(); }
-
-  void WriteFile(const std::string& name, const Bytes& bytes) const {
-    std::ofstream out(PathOf(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-
-  Bytes ReadFile(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::filesystem::path folder;
+  TestFolder folder;
 };
 
 Bytes Content(const ByteStream& stream) {
@@ -92,9 +70,9 @@ TEST_F(ByteStreamFiles, TypedReadsTakeTheirBytesAndSignExtend) {
   const Bytes bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x80, 0x01, 0x00, 0x00, 0x80,
                        0xF8, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xEF, 0xBE,
                        0xAD, 0xDE, 0xAA, 0xBB, 0xCC};
-  WriteFile("fields", Concat(Header(static_cast<uint32_t>(bytes.size())), bytes));
+  folder.Write("fields", Concat(Header(static_cast<uint32_t>(bytes.size())), bytes));
   ByteStream s;
-  ASSERT_TRUE(s.Load(PathOf("fields")));
+  ASSERT_TRUE(s.Load(folder.PathOf("fields")));
   EXPECT_EQ(s.ReadInt16(), -1);
   EXPECT_EQ(s.ReadUInt16(), 65535);
   EXPECT_EQ(s.ReadInt8(), -128);
@@ -146,11 +124,11 @@ TEST_F(ByteStreamFiles, SavesRawUpTo100BytesAndCompressedAbove) {
     if (c.n > 0) {
       ASSERT_TRUE(s.Append(content.data(), static_cast<uint32_t>(c.n)));
     }
-    ASSERT_TRUE(s.Save(PathOf("out")));
-    EXPECT_EQ(ReadFile("out"), c.expectedFile) << c.n;
+    ASSERT_TRUE(s.Save(folder.PathOf("out")));
+    EXPECT_EQ(folder.Read("out"), c.expectedFile) << c.n;
 
     ByteStream back;
-    ASSERT_TRUE(back.Load(PathOf("out")));
+    ASSERT_TRUE(back.Load(folder.PathOf("out")));
     EXPECT_EQ(back.Size(), c.n);
     EXPECT_EQ(back.Position(), 0u);
     EXPECT_EQ(Content(back), content);
@@ -163,15 +141,15 @@ TEST_F(ByteStreamFiles, LoadGivesBackWhatSaveWrote) {
       const Bytes content = Pattern(n, seed * 1000 + static_cast<uint32_t>(n));
       ByteStream s;
       for (uint8_t b : content) ASSERT_TRUE(s.AppendUInt8(b));
-      ASSERT_TRUE(s.Save(PathOf("round")));
-      const Bytes file = ReadFile("round");
+      ASSERT_TRUE(s.Save(folder.PathOf("round")));
+      const Bytes file = folder.Read("round");
       EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), Header(static_cast<uint32_t>(n)));
       if (n <= 100) {
         EXPECT_EQ(file.size(), 4 + n);
       }
 
       ByteStream back;
-      ASSERT_TRUE(back.Load(PathOf("round")));
+      ASSERT_TRUE(back.Load(folder.PathOf("round")));
       EXPECT_EQ(back.Size(), n);
       EXPECT_EQ(back.Position(), 0u);
       EXPECT_EQ(Content(back), content) << n;
@@ -182,13 +160,13 @@ TEST_F(ByteStreamFiles, LoadGivesBackWhatSaveWrote) {
 TEST_F(ByteStreamFiles, FailuresLeaveTheStreamAsItWas) {
   ByteStream s;
   ASSERT_TRUE(s.AppendInt32(42));
-  EXPECT_FALSE(s.Load(PathOf("missing")));
+  EXPECT_FALSE(s.Load(folder.PathOf("missing")));
   EXPECT_EQ(s.Position(), 4u);
   EXPECT_EQ(s.Size(), 1028u);
   EXPECT_EQ(Written(s), (Bytes{42, 0, 0, 0}));
 
-  EXPECT_FALSE(s.Save(PathOf("no/such/folder/out")));
-  EXPECT_FALSE(std::filesystem::exists(PathOf("no")));
+  EXPECT_FALSE(s.Save(folder.PathOf("no/such/folder/out")));
+  EXPECT_FALSE(std::filesystem::exists(folder.PathOf("no")));
 }
 
 TEST_F(ByteStreamFiles, ReleaseFreesTheBlockAndLeavesAnEmptyStream) {
@@ -199,21 +177,21 @@ TEST_F(ByteStreamFiles, ReleaseFreesTheBlockAndLeavesAnEmptyStream) {
   EXPECT_EQ(s.Bytes(), nullptr);
   EXPECT_EQ(s.Size(), 0u);
   EXPECT_EQ(s.ReadInt32(), 0);
-  ASSERT_TRUE(s.Save(PathOf("empty")));
-  EXPECT_EQ(ReadFile("empty"), Header(0));
+  ASSERT_TRUE(s.Save(folder.PathOf("empty")));
+  EXPECT_EQ(folder.Read("empty"), Header(0));
   // A stream without a block can start over.
   ASSERT_TRUE(s.AppendUInt8(5));
   EXPECT_TRUE(s.HasBlock());
   EXPECT_EQ(Written(s), Bytes{5});
   s.Release();
-  ASSERT_TRUE(s.Load(PathOf("empty")));
+  ASSERT_TRUE(s.Load(folder.PathOf("empty")));
   EXPECT_TRUE(s.HasBlock());
 }
 
 TEST_F(ByteStreamFiles, ReadsPastTheContentGiveZerosAndStayInTheBlock) {
-  WriteFile("short", Concat(Header(3), Bytes{0x11, 0x22, 0x33}));
+  folder.Write("short", Concat(Header(3), Bytes{0x11, 0x22, 0x33}));
   ByteStream s;
-  ASSERT_TRUE(s.Load(PathOf("short")));
+  ASSERT_TRUE(s.Load(folder.PathOf("short")));
   EXPECT_EQ(s.ReadUInt16(), 0x2211);
   EXPECT_EQ(s.ReadInt32(), 0x33);
   EXPECT_EQ(s.Position(), 3u);
@@ -230,8 +208,8 @@ TEST_F(ByteStreamFiles, DamagedFilesLoadWithWhatIsThere) {
   const Bytes words = Pattern(400, 9);
   ByteStream writer;
   ASSERT_TRUE(writer.Append(words.data(), 400));
-  ASSERT_TRUE(writer.Save(PathOf("whole")));
-  const Bytes whole = ReadFile("whole");
+  ASSERT_TRUE(writer.Save(folder.PathOf("whole")));
+  const Bytes whole = folder.Read("whole");
   const Bytes cutStream(whole.begin(), whole.begin() + 4 + (whole.size() - 4) / 2);
 
   struct Case {
@@ -256,9 +234,9 @@ TEST_F(ByteStreamFiles, DamagedFilesLoadWithWhatIsThere) {
        static_cast<uint32_t>(ExpansionLimit(0)), Bytes{}, true},
   };
   for (const Case& c : cases) {
-    WriteFile("damaged", c.file);
+    folder.Write("damaged", c.file);
     ByteStream s;
-    ASSERT_TRUE(s.Load(PathOf("damaged"))) << c.name;
+    ASSERT_TRUE(s.Load(folder.PathOf("damaged"))) << c.name;
     EXPECT_EQ(s.Size(), c.size) << c.name;
     EXPECT_EQ(s.Position(), 0u) << c.name;
     const Bytes content = Content(s);
@@ -278,12 +256,12 @@ TEST_F(ByteStreamFiles, HugeLengthOverALongStreamStopsAtItsEndMarker) {
   const Bytes content = Pattern(5000, 4);
   ByteStream writer;
   ASSERT_TRUE(writer.Append(content.data(), 5000));
-  ASSERT_TRUE(writer.Save(PathOf("file")));
-  Bytes file = ReadFile("file");
+  ASSERT_TRUE(writer.Save(folder.PathOf("file")));
+  Bytes file = folder.Read("file");
   const Bytes edited = Concat(Header(0xFFFFFFFF), Bytes(file.begin() + 4, file.end()));
-  WriteFile("edited", edited);
+  folder.Write("edited", edited);
   ByteStream s;
-  ASSERT_TRUE(s.Load(PathOf("edited")));
+  ASSERT_TRUE(s.Load(folder.PathOf("edited")));
   EXPECT_EQ(s.Size(), ExpansionLimit(edited.size() - 4));
   const Bytes loaded = Content(s);
   EXPECT_TRUE(std::equal(content.begin(), content.end(), loaded.begin()));

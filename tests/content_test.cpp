@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "gfx/font.h"
 #include "gfx/sprite_sheet.h"
 #include "gfx/surface.h"
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -317,7 +316,8 @@ TEST(ContentIntroTest, PlaysOnceWithinFourSecondsAndLeavesTheNameOnScreen) {
   EXPECT_EQ(seen, blocks);
 }
 
-TEST(ContentMaskTest, EveryMaskMarksItsImagesNonZeroPixels) {
+// A keyed image is opaque where its pixels are not 0; any other image is opaque everywhere.
+TEST(ContentMaskTest, EveryMaskMarksItsImagesOpaquePixels) {
   for (const char* name : {"font", "interface", "intro"}) {
     SpriteSheet sheet;
     ASSERT_TRUE(sheet.Load(Built(std::string("Game_Sprite/") + name + ".spr")));
@@ -329,7 +329,7 @@ TEST(ContentMaskTest, EveryMaskMarksItsImagesNonZeroPixels) {
       ASSERT_EQ(mask.Height(), image.Height()) << name << " " << i;
       for (int32_t y = 0; y < image.Height(); ++y)
         for (int32_t x = 0; x < image.Width(); ++x)
-          ASSERT_EQ(mask.Bit(x, y), image.PixelAt(x, y) != 0) << name << " " << i << " at " << x << "," << y;
+          ASSERT_EQ(mask.Bit(x, y), image.keyed == 0 || image.PixelAt(x, y) != 0) << name << " " << i << " at " << x << "," << y;
     }
   }
 }
@@ -352,8 +352,7 @@ TEST(ContentSoundTest, SoundsAreShortSoftEightBitMonoClips) {
     // Starting and ending at the silence level keeps the sound from clicking.
     EXPECT_NEAR(clip->Samples()[0], 128, 2) << name;
     EXPECT_NEAR(clip->Samples()[clip->Length() - 1], 128, 2) << name;
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
     ASSERT_GE(bytes.size(), 36u);
     auto u16 = [&bytes](size_t at) { return bytes[at] | (bytes[at + 1] << 8); };
     auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at) | (u16(at + 2) << 16)); };

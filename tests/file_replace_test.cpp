@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -18,37 +18,16 @@ using Bytes = std::vector<uint8_t>;
 
 class FileReplaceTest : public testing::Test {
  protected:
-  FileReplaceTest()
-      : dir(fs::path(ZINTARO_BINARY_DIR) / "test_files" /
-            ("file_replace_" +
-             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~FileReplaceTest() override { fs::remove_all(dir); }
-
-  std::string PathOf(const std::string& name) const { return (dir / name).string(); }
-
-  static void Put(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-  static Bytes Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  fs::path dir;
+  TestFolder folder;
 };
 
 TEST_F(FileReplaceTest, ReplacesTheWholeFileAndLeavesNoTemporary) {
-  const std::string path = PathOf("settings.dat");
-  Put(path, Bytes(100, 0xAB));
-  Put(path + ".tmp", Bytes(7, 1));  // left behind by an earlier crash
+  const std::string path = folder.PathOf("settings.dat");
+  WriteFileBytes(path, Bytes(100, 0xAB));
+  WriteFileBytes(path + ".tmp", Bytes(7, 1));  // left behind by an earlier crash
   const Bytes fresh = {1, 2, 3, 0, 5};
   ASSERT_TRUE(ReplaceFile(path, fresh.data(), fresh.size()));
-  EXPECT_EQ(Get(path), fresh);
+  EXPECT_EQ(ReadFileBytes(path), fresh);
   EXPECT_FALSE(fs::exists(path + ".tmp"));
 
   ASSERT_TRUE(ReplaceFile(path, nullptr, 0));
@@ -61,29 +40,29 @@ TEST_F(FileReplaceTest, FailedWriteKeepsTheOldFile) {
   const Bytes fresh = {1, 2, 3, 4};
 
   // The temporary file cannot be created.
-  const std::string blocked = PathOf("highscores.dat");
-  Put(blocked, old);
+  const std::string blocked = folder.PathOf("highscores.dat");
+  WriteFileBytes(blocked, old);
   fs::create_directory(blocked + ".tmp");
   EXPECT_FALSE(ReplaceFile(blocked, fresh.data(), fresh.size()));
-  EXPECT_EQ(Get(blocked), old);
+  EXPECT_EQ(ReadFileBytes(blocked), old);
 
   // The rename over the target fails: the temporary file is removed again.
-  const std::string target = PathOf("save.dat");
+  const std::string target = folder.PathOf("save.dat");
   fs::create_directories(fs::path(target) / "inside");
   EXPECT_FALSE(ReplaceFile(target, fresh.data(), fresh.size()));
   EXPECT_TRUE(fs::is_directory(target));
   EXPECT_FALSE(fs::exists(target + ".tmp"));
 
   // No such folder.
-  EXPECT_FALSE(ReplaceFile(PathOf("missing/settings.dat"), fresh.data(), fresh.size()));
-  EXPECT_FALSE(fs::exists(dir / "missing"));
+  EXPECT_FALSE(ReplaceFile(folder.PathOf("missing/settings.dat"), fresh.data(), fresh.size()));
+  EXPECT_FALSE(fs::exists(folder.Path() / "missing"));
 }
 
 TEST_F(FileReplaceTest, ReadsAtMostTheBytesAsked) {
-  const std::string path = PathOf("data");
+  const std::string path = folder.PathOf("data");
   Bytes content(40);
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i);
-  Put(path, content);
+  WriteFileBytes(path, content);
 
   Bytes bytes;
   ASSERT_TRUE(ReadFilePrefix(path, 13, bytes));
@@ -91,9 +70,9 @@ TEST_F(FileReplaceTest, ReadsAtMostTheBytesAsked) {
   ASSERT_TRUE(ReadFilePrefix(path, 100, bytes));
   EXPECT_EQ(bytes, content);
 
-  EXPECT_FALSE(ReadFilePrefix(PathOf("absent"), 13, bytes));
+  EXPECT_FALSE(ReadFilePrefix(folder.PathOf("absent"), 13, bytes));
   EXPECT_TRUE(bytes.empty());
-  EXPECT_FALSE(ReadFilePrefix(dir.string(), 13, bytes));
+  EXPECT_FALSE(ReadFilePrefix(folder.Path().string(), 13, bytes));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/headless_platform.h"
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -166,8 +167,8 @@ TEST_F(GameAppTest, SwitchScreenStopsEverySoundAtOnce) {
 }
 
 TEST(GameAppStart, LoadsFontSettingsAndTableFromTheGameFolderAndAsksForTheIntro) {
-  const std::filesystem::path folder = testing::TempDir() + "zintaro-game-app-start";
-  std::filesystem::remove_all(folder);
+  const TestFolder files;
+  const std::filesystem::path& folder = files.Path();
   std::filesystem::create_directories(folder / "Game_Sprite");
   Settings settings;
   settings.sound = 1;

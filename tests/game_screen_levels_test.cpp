@@ -26,6 +26,7 @@ TEST(LevelsTest, NoDifficultyOutsideOneToTen) {
   for (const uint8_t difficulty : {uint8_t{0}, uint8_t{11}, uint8_t{255}}) {
     EXPECT_EQ(BlockSizeFor(difficulty), 0);
     EXPECT_EQ(LevelLimit(difficulty), 0);
+    EXPECT_EQ(LevelNumber(difficulty, 0), 0);
     EXPECT_EQ(LevelNumber(difficulty, 1), 0);
   }
 }

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +22,7 @@
 #include "shell/script.h"
 #include "store/saved_game.h"
 #include "store/settings.h"
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -80,16 +79,6 @@ int32_t CountInRow(const std::vector<uint16_t>& display, int32_t y, Colour colou
   return count;
 }
 
-Bytes ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Stands in for the intro: asks for the screen under test at once.
 class Opener : public Screen {
  public:
@@ -111,28 +100,16 @@ class GamePlayTest : public testing::Test {
  protected:
   static constexpr uint32_t kSeed = 31337;
 
-  GamePlayTest()
-      : home(fs::path(ZINTARO_BINARY_DIR) / "test_files" /
-             ("game_play_" +
-              std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
-    fs::remove_all(home);
-    fs::create_directories(home);
-    WriteFont(home / "Game_Sprite" / "font.spr");
-  }
-  ~GamePlayTest() override {
-    app.reset();
-    machine.reset();
-    fs::remove_all(home);
-  }
+  GamePlayTest() { WriteFont(folder.Path() / "Game_Sprite" / "font.spr"); }
 
-  fs::path SavePath() const { return home / "save.dat"; }
+  fs::path SavePath() const { return folder.Path() / "save.dat"; }
 
   // Starts the program afresh in the game folder; the game screen follows right after the intro
   // and every screen it leads to is a blank one whose id is noted in `reached`.
   void Open(ScreenId start) {
     app.reset();
     reached.clear();
-    machine = std::make_unique<platform::HeadlessPlatform>((home / "zintaro").string(), kSeed);
+    machine = std::make_unique<platform::HeadlessPlatform>(folder.PathOf("zintaro"), kSeed);
     app = std::make_unique<GameApp>(
         *machine, [this, start](GameApp& owner, ScreenId id) -> std::unique_ptr<Screen> {
           reached.push_back(id);
@@ -155,7 +132,7 @@ class GamePlayTest : public testing::Test {
   GameScreen* Game() const { return dynamic_cast<GameScreen*>(app->CurrentScreen()); }
   const std::vector<uint16_t>& Display() const { return machine->Display(); }
 
-  fs::path home;
+  TestFolder folder;
   std::unique_ptr<platform::HeadlessPlatform> machine;
   std::unique_ptr<GameApp> app;
   std::vector<ScreenId> reached;
@@ -268,7 +245,7 @@ TEST_F(GamePlayTest, SaveAndQuitDuringAFallAndResumingGoesOnWithTheFall) {
   Play("wait 10\n");
   EXPECT_EQ(reached.back(), ScreenId::MainMenu);
 
-  const Bytes saved = ReadAll(SavePath());
+  const Bytes saved = ReadFileBytes(SavePath());
   ASSERT_EQ(saved.size(), 228u);
   GameProgress progress;
   Board stored;
@@ -297,7 +274,7 @@ TEST_F(GamePlayTest, SaveAndQuitDuringAFallAndResumingGoesOnWithTheFall) {
     Advance(phase, stored, scratch);
   }
   EXPECT_EQ(phase, 4) << "the removal did not end";
-  EXPECT_EQ(ReadAll(SavePath()), saved) << "resuming changed the save";
+  EXPECT_EQ(ReadFileBytes(SavePath()), saved) << "resuming changed the save";
 }
 
 TEST_F(GamePlayTest, QuitGameLeavesTheOneByteSave) {
@@ -318,7 +295,7 @@ TEST_F(GamePlayTest, QuitGameLeavesTheOneByteSave) {
     Open(c.start);
     Play("wait 3\nkey Back\nkey Down\nkey Action\nwait 10\n");
     EXPECT_EQ(reached.back(), c.next);
-    EXPECT_EQ(ReadAll(SavePath()), Bytes{0x01});
+    EXPECT_EQ(ReadFileBytes(SavePath()), Bytes{0x01});
     EXPECT_FALSE(SavedGamePresent(SavePath().string()));
     if (c.next == ScreenId::Highscores) {
       EXPECT_EQ(app->highscores.newEntryIndex, 0);
@@ -330,7 +307,7 @@ TEST_F(GamePlayTest, QuitGameLeavesTheOneByteSave) {
 TEST_F(GamePlayTest, ADamagedSaveStartsANewGame) {
   Settings settings;
   settings.startingDifficulty = 2;
-  ASSERT_TRUE(settings.Save((home / "settings.dat").string()));
+  ASSERT_TRUE(settings.Save(folder.PathOf("settings.dat")));
 
   Board board;
   board.Setup(BlockSizeFor(1));
@@ -374,7 +351,7 @@ TEST_F(GamePlayTest, ADamagedSaveStartsANewGame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(SavePath());
-    if (c.present) WriteAll(SavePath(), c.file);
+    if (c.present) WriteFileBytes(SavePath(), c.file);
     Open(ScreenId::ResumeGame);
     Play("wait 3\n");
     ASSERT_NE(Game(), nullptr);
@@ -385,12 +362,12 @@ TEST_F(GamePlayTest, ADamagedSaveStartsANewGame) {
     EXPECT_EQ(ReadScoreLine(Display()), "0000000    0000    03    02");
     EXPECT_EQ(fs::exists(SavePath()), c.present);
     if (c.present) {
-      EXPECT_EQ(ReadAll(SavePath()), c.file);
+      EXPECT_EQ(ReadFileBytes(SavePath()), c.file);
     }
   }
 
   // The undamaged save resumes.
-  WriteAll(SavePath(), good);
+  WriteFileBytes(SavePath(), good);
   Open(ScreenId::ResumeGame);
   Play("wait 3\n");
   ASSERT_NE(Game(), nullptr);
@@ -401,13 +378,10 @@ TEST_F(GamePlayTest, ADamagedSaveStartsANewGame) {
 // The program itself, from the intro through the main menu: a new game saved, then resumed and
 // quit, as the files in the game folder tell.
 TEST(GameProgramRun, NewGameSavedThenResumedAndQuitThroughTheMainMenu) {
-  const fs::path folder = fs::path(ZINTARO_BINARY_DIR) / "test_files" / "game_program_run";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  for (const char* content : {"Game_Sprite", "Game_Sound", "Game_Animation"})
-    fs::create_directory_symlink(fs::path(ZINTARO_BINARY_DIR) / content, folder / content);
+  const TestFolder folder;
+  LinkBuiltContent(folder.Path());
   auto run = [&folder](const char* script) {
-    const std::string home = folder.string();
+    const std::string home = folder.Path().string();
     const std::string path = std::string(ZINTARO_TEST_DIR) + "/scripts/" + script;
     const char* argv[] = {"zintaro", "--headless", "--home", home.c_str(),
                           "--seed",  "2024",       "--script", path.c_str()};
@@ -415,7 +389,7 @@ TEST(GameProgramRun, NewGameSavedThenResumedAndQuitThroughTheMainMenu) {
   };
 
   ASSERT_EQ(run("game_new_and_save.script"), 0);
-  const Bytes saved = ReadAll(folder / "save.dat");
+  const Bytes saved = folder.Read("save.dat");
   ASSERT_EQ(saved.size(), 228u);
   GameProgress progress;
   Board board;
@@ -427,8 +401,7 @@ TEST(GameProgramRun, NewGameSavedThenResumedAndQuitThroughTheMainMenu) {
   EXPECT_EQ(board.levelScore, 0);
 
   ASSERT_EQ(run("game_resume_and_quit.script"), 0);
-  EXPECT_EQ(ReadAll(folder / "save.dat"), Bytes{0x01});
-  fs::remove_all(folder);
+  EXPECT_EQ(folder.Read("save.dat"), Bytes{0x01});
 }
 
 }  // namespace

@@ -6,9 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "platform/headless_platform.h"
 #include "screens/game_app.h"
 #include "store/saved_game.h"
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -24,25 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-std::string TestName() {
-  return testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-
 // Screens other than the game's show nothing, so that a switch away from it can run its course.
 std::unique_ptr<Screen> BlankScreens(GameApp& app, ScreenId) {
   return std::make_unique<Screen>(app);
-}
-
-// An empty game folder; the executable's path inside it.
-std::string FreshHome(const fs::path& dir) {
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return (dir / "zintaro").string();
-}
-
-Bytes ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A WAV file whose data chunk holds `length` samples, so that clips can be told apart.
@@ -51,8 +34,7 @@ void WriteWav(const fs::path& path, uint32_t length) {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(length >> (8 * i)));
   bytes.resize(bytes.size() + length, 128);
   fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WriteFileBytes(path, bytes);
 }
 
 // A board of a difficulty with blocks only in its bottom rows: `bottom` lists them top to
@@ -88,19 +70,12 @@ class GameScreenTest : public testing::Test {
  protected:
   static constexpr uint32_t kSeed = 4242;
 
-  GameScreenTest()
-      : home(fs::path(ZINTARO_BINARY_DIR) / "test_files" / ("game_screen_" + TestName())),
-        machine(FreshHome(home), kSeed),
-        app(machine, BlankScreens) {
+  GameScreenTest() : machine(folder.PathOf("zintaro"), kSeed), app(machine, BlankScreens) {
     app.Init();
     Settle();
   }
-  ~GameScreenTest() override {
-    screen.reset();
-    fs::remove_all(home);
-  }
 
-  fs::path SavePath() const { return home / "save.dat"; }
+  fs::path SavePath() const { return folder.Path() / "save.dat"; }
 
   void Start(uint8_t mode) {
     Settle();
@@ -137,7 +112,7 @@ class GameScreenTest : public testing::Test {
                                   board.RowY(row) + board.blockSize / 2);
   }
 
-  fs::path home;
+  TestFolder folder;
   platform::HeadlessPlatform machine;
   GameApp app;
   std::unique_ptr<GameScreen> screen;
@@ -323,11 +298,17 @@ TEST_F(GameScreenTest, KeyOneMovesOnFromEveryStateButTheEnd) {
     ASSERT_TRUE(screen->Stopped());
   };
   auto pause = [this] { Press(KeyCode::Back); };
+  auto loseAndBank = [&] {
+    lose();
+    Press(KeyCode::Key1);
+  };
   const Case cases[] = {
       {"idle", {1, 1, 0, 100, 0}, [] {}, 120, 2, 1, false, false, false},
       {"falling", {1, 1, 0, 100, 0}, fall, 126, 2, 1, false, false, false},
       {"paused", {1, 1, 0, 100, 0}, pause, 120, 2, 1, false, true, false},
       {"lost", {1, 1, 0, 100, 0}, lose, 126, 2, 1, true, false, false},
+      // The lost level's points were banked by the first "1"; the second moves on with nothing.
+      {"lost, then 1 twice", {1, 1, 0, 100, 0}, loseAndBank, 126, 1, 2, true, false, false},
       {"last of a difficulty", {2, 1, 0, 100, 0}, [] {}, 120, 1, 2, false, false, false},
       {"total at the top", {1, 1, 0, 2147483640, 0}, [] {}, 2147483647, 2, 1, false, false,
        false},
@@ -449,7 +430,7 @@ TEST_F(GameScreenTest, SaveAndQuitWritesTheGameAndLeavesForTheMenu) {
   EXPECT_TRUE(app.SwitchPending());
   EXPECT_EQ(app.PendingScreen(), ScreenId::MainMenu);
 
-  const Bytes saved = ReadAll(SavePath());
+  const Bytes saved = ReadFileBytes(SavePath());
   ASSERT_EQ(saved.size(), 228u);
   EXPECT_EQ(saved, EncodeSavedGame(GameProgress{2, 1, 7, 500, 2}, screen->GetBoard()));
 }
@@ -470,7 +451,7 @@ TEST_F(GameScreenTest, QuitGameHandsOverTheTotalAndMarksNoSave) {
     Press(KeyCode::Back);
     Press(KeyCode::Down);
     Press(KeyCode::Action);
-    EXPECT_EQ(ReadAll(SavePath()), Bytes{0x01});
+    EXPECT_EQ(ReadFileBytes(SavePath()), Bytes{0x01});
     EXPECT_TRUE(app.SwitchPending());
     EXPECT_EQ(app.PendingScreen(), c.next);
     EXPECT_EQ(app.highscores.newEntryIndex, c.entry);
@@ -524,8 +505,8 @@ TEST_F(GameScreenTest, CursorKeysMoveTheCursorWithWrap) {
 }
 
 TEST_F(GameScreenTest, SelectionPlaysItsSound) {
-  WriteWav(home / "Game_Sound" / "select.wav", 300);
-  WriteWav(home / "Game_Sound" / "slide.wav", 100);
+  WriteWav(folder.Path() / "Game_Sound" / "select.wav", 300);
+  WriteWav(folder.Path() / "Game_Sound" / "slide.wav", 100);
   auto playing = [this] {
     for (int voice = 0; voice < SoundDevice::kVoiceCount; ++voice)
       if (const SoundClip* clip = app.sound.VoiceAt(voice).clip) return clip->Length();

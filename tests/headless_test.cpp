@@ -5,23 +5,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/capture_files.h"
 #include "platform/headless_wave_out.h"
+#include "platform/headless_platform.h"
 #include "platform/program.h"
+#include "screens/game_app.h"
+#include "shell/script.h"
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void Done(void* counter) { ++*static_cast<int*>(counter); }
 
@@ -87,9 +85,9 @@ TEST(CaptureFiles, ChannelsWidenByRepeatingTheirTopBits) {
 }
 
 TEST(CaptureFiles, WavHeaderAndOddSizedData) {
-  const fs::path path = testing::TempDir() + "zintaro-capture.wav";
-  ASSERT_TRUE(platform::WriteWav(path.string(), {1, 2, 3}));
-  const std::vector<uint8_t> wav = ReadFile(path);
+  const TestFolder folder;
+  ASSERT_TRUE(platform::WriteWav(folder.PathOf("capture.wav"), {1, 2, 3}));
+  const std::vector<uint8_t> wav = folder.Read("capture.wav");
   ASSERT_EQ(wav.size(), 44u + 4u);
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
   EXPECT_EQ(wav[4], 40);  // 36 + 3 samples + 1 pad byte
@@ -103,15 +101,11 @@ TEST(CaptureFiles, WavHeaderAndOddSizedData) {
   EXPECT_FALSE(platform::WriteWav("/proc/no-such-folder/x.wav", {}));
 }
 
-// Runs the program on a script in a fresh game folder; gives the exit code and what it printed.
+// Runs the program on a script in a fresh game folder that holds the build's content; gives the
+// exit code and what it printed.
 class ScriptRun : public testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::path(testing::TempDir()) /
-             ("zintaro-script-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
+  ScriptRun() { LinkBuiltContent(folder); }
 
   int Run(const std::string& script, uint32_t seed = 7) {
     const fs::path file = folder / "run.script";
@@ -127,7 +121,22 @@ class ScriptRun : public testing::Test {
     return code;
   }
 
-  fs::path folder;
+  // How many frames the game presents in a run of `script` on the machine itself.
+  uint32_t FramesPresented(const std::string& script, uint32_t seed = 7) {
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    EXPECT_TRUE(ParseScript(script, commands, error)) << error.message;
+    platform::HeadlessPlatform machine((folder / "zintaro").string(), seed);
+    machine.SetScript(std::move(commands), "frames");
+    {
+      GameApp app(machine);
+      if (app.Init()) app.Run();
+    }
+    return machine.FramesPresented();
+  }
+
+  const TestFolder files;
+  const fs::path& folder = files.Path();
   std::string errors;
 };
 
@@ -140,19 +149,21 @@ std::vector<std::string> FileNames(const fs::path& dir) {
 
 TEST_F(ScriptRun, WritesShotsRecordingsAndSound) {
   const std::string dir = folder.string();
-  ASSERT_EQ(Run("record " + dir + "/first\nwait 1\nrecord off\nwait 2\nshot " + dir + "/a.png\n"
+  ASSERT_EQ(Run("record " + dir + "/first\nwait 3\nrecord off\nwait 2\nshot " + dir + "/a.png\n"
                 "record " + dir + "/fade\nkey Action\nwait 12\naudio " + dir + "/sound.wav\n"),
             0)
       << errors;
-  const std::vector<uint8_t> png = ReadFile(folder / "a.png");
+  const std::vector<uint8_t> png = ReadFileBytes(folder / "a.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
   EXPECT_EQ(png[19], 176);  // width, big-endian
   EXPECT_EQ(png[23], 220);
   EXPECT_EQ(png[24], 8);  // bits a channel
   EXPECT_EQ(png[25], 2);  // RGB
-  // The intro has no animation in this folder, so it presents nothing to record.
-  EXPECT_TRUE(FileNames(folder / "first").empty());
+  // One file for each frame presented while recording, none after "record off".
+  const uint32_t presented = FramesPresented("wait 3\n");
+  EXPECT_GT(presented, 0u);
+  EXPECT_EQ(FileNames(folder / "first").size(), presented);
   // The key leads to another screen: darker frames, then the new screen; numbered from 1.
   const std::vector<std::string> fade = FileNames(folder / "fade");
   ASSERT_GE(fade.size(), 2u);
@@ -161,7 +172,7 @@ TEST_F(ScriptRun, WritesShotsRecordingsAndSound) {
     name.insert(0, 6 - name.size(), '0');
     EXPECT_EQ(fade[i], name + ".png");
   }
-  EXPECT_EQ(ReadFile(folder / "sound.wav").size(), 44u);
+  EXPECT_EQ(ReadFileBytes(folder / "sound.wav").size(), 44u);
   EXPECT_TRUE(fs::exists(folder / "device-settings"));
 }
 
@@ -172,19 +183,19 @@ TEST_F(ScriptRun, TheSameScriptAndSeedGiveTheSameRun) {
   ASSERT_EQ(Run(script, 1234), 0) << errors;
   std::vector<std::vector<uint8_t>> first;
   for (const auto& entry : fs::directory_iterator(folder / "frames"))
-    first.push_back(ReadFile(entry.path()));
-  const std::vector<uint8_t> firstSound = ReadFile(folder / "sound.wav");
+    first.push_back(ReadFileBytes(entry.path()));
+  const std::vector<uint8_t> firstSound = ReadFileBytes(folder / "sound.wav");
   fs::remove_all(folder / "frames");
 
   ASSERT_EQ(Run(script, 1234), 0) << errors;
   std::vector<std::vector<uint8_t>> second;
   for (const auto& entry : fs::directory_iterator(folder / "frames"))
-    second.push_back(ReadFile(entry.path()));
+    second.push_back(ReadFileBytes(entry.path()));
   std::sort(first.begin(), first.end());
   std::sort(second.begin(), second.end());
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, second);
-  EXPECT_EQ(firstSound, ReadFile(folder / "sound.wav"));
+  EXPECT_EQ(firstSound, ReadFileBytes(folder / "sound.wav"));
 }
 
 TEST_F(ScriptRun, FaultsStopWithTheFileAndLine) {

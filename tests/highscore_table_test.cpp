@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -152,9 +153,8 @@ TEST(HighscoreFile, LayoutIsLastNameThenTenNamesAndScores) {
 }
 
 TEST(HighscoreFile, SaveAndLoadRoundTrip) {
-  const fs::path dir = fs::path(ZINTARO_BINARY_DIR) / "test_files" / "highscore_round_trip";
-  fs::create_directories(dir);
-  const std::string path = (dir / "highscores.dat").string();
+  const TestFolder folder;
+  const std::string path = folder.PathOf("highscores.dat");
 
   HighscoreTable saved = TableOf({900, 800, 800, 5});
   saved.SetName(2, "MAYA");
@@ -168,9 +168,8 @@ TEST(HighscoreFile, SaveAndLoadRoundTrip) {
   EXPECT_EQ(loaded.newEntryIndex, 4);
 
   HighscoreTable untouched;
-  untouched.Load((dir / "absent.dat").string());
+  untouched.Load(folder.PathOf("absent.dat"));
   EXPECT_EQ(untouched.ToBytes(), HighscoreTable().ToBytes());
-  fs::remove_all(dir);
 }
 
 TEST(HighscoreFile, ShortFileOverwritesOnlyWhatItHolds) {

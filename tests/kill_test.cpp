@@ -18,15 +18,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "test_files.h"
 #include "tools/save_versions.h"
 
 extern char** environ;
@@ -37,11 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace versions;
 using Bytes = std::vector<uint8_t>;
-
-Bytes ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // What the game makes of the file: the same version as its bytes say, through its own loaders.
 bool LoadsAs(StoredFile file, const std::string& path, uint32_t g) {
@@ -71,7 +65,7 @@ std::map<StoredFile, uint32_t> WholeVersions(const fs::path& dir, std::string& f
   std::map<StoredFile, uint32_t> found;
   for (StoredFile file : kStoredFiles) {
     const fs::path path = dir / FileName(file);
-    const std::optional<uint32_t> g = VersionOf(file, ReadAll(path));
+    const std::optional<uint32_t> g = VersionOf(file, ReadFileBytes(path));
     if (!g) {
       fault += std::string(FileName(file)) + " is not a whole version (" +
                std::to_string(fs::exists(path) ? fs::file_size(path) : 0) + " bytes); ";
@@ -87,15 +81,6 @@ std::map<StoredFile, uint32_t> WholeVersions(const fs::path& dir, std::string& f
 
 class KillTest : public testing::Test {
  protected:
-  KillTest()
-      : dir(fs::path(ZINTARO_BINARY_DIR) / "test_files" /
-            ("kill_" +
-             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~KillTest() override { fs::remove_all(dir); }
-
   // Starts the writer at version `first`; `count` 0 writes until killed. Its standard output
   // comes back through `output`.
   pid_t StartWriter(uint32_t first, uint32_t count, int& output) {
@@ -106,10 +91,10 @@ class KillTest : public testing::Test {
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     std::string program = ZINTARO_SAVE_WRITER;
-    std::string folder = dir.string();
+    std::string where = dir.string();
     std::string from = std::to_string(first);
     std::string howMany = std::to_string(count);
-    std::vector<char*> argv = {program.data(), folder.data(), from.data()};
+    std::vector<char*> argv = {program.data(), where.data(), from.data()};
     if (count > 0) argv.push_back(howMany.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
@@ -127,7 +112,8 @@ class KillTest : public testing::Test {
     return status;
   }
 
-  fs::path dir;
+  TestFolder folder;
+  const fs::path dir = folder.Path();
 };
 
 TEST_F(KillTest, EveryFileIsAWholeVersionAfterAKillAtAnyMoment) {
@@ -245,9 +231,9 @@ std::string WriteOnAFullDisk(const fs::path& dir, const std::function<void(std::
 
 TEST_F(KillTest, WritesCutShortByAFileSizeLimitKeepTheOldVersion) {
   bool skipped = false;
-  const fs::path folder = dir;
+  const fs::path home = dir;
   const std::string report = InChild(
-      [&folder] {
+      [&home] {
         // Past the limit a write fails with EFBIG instead of ending the process.
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{};
@@ -261,7 +247,7 @@ TEST_F(KillTest, WritesCutShortByAFileSizeLimitKeepTheOldVersion) {
           const rlimit soft{hard, hard};
           setrlimit(RLIMIT_FSIZE, &soft);
         };
-        return WriteOnAFullDisk(folder, allow, unlimited);
+        return WriteOnAFullDisk(home, allow, unlimited);
       },
       skipped);
   EXPECT_EQ(report, "");
@@ -269,17 +255,17 @@ TEST_F(KillTest, WritesCutShortByAFileSizeLimitKeepTheOldVersion) {
 
 TEST_F(KillTest, AFullDiskKeepsTheOldVersion) {
   bool skipped = false;
-  const fs::path folder = dir / "disk";
-  fs::create_directories(folder);
+  const fs::path disk = dir / "disk";
+  fs::create_directories(disk);
   const std::string report = InChild(
-      [&folder]() -> std::string {
+      [&disk]() -> std::string {
         // A disk of 64 KiB of our own, seen by this process alone.
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
           return "skip: no tmpfs can be mounted here";
         // The rest of the disk is taken by a filler that gives back as much as is allowed.
-        const fs::path fillerPath = folder / "filler";
+        const fs::path fillerPath = disk / "filler";
         const int filler = open(fillerPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
         if (filler < 0) return "no filler";
         auto fill = [filler] {
@@ -297,9 +283,9 @@ TEST_F(KillTest, AFullDiskKeepsTheOldVersion) {
         auto unlimited = [&] {
           if (ftruncate(filler, 0) == 0) lseek(filler, 0, SEEK_SET);
         };
-        std::string outcome = WriteOnAFullDisk(folder, allow, unlimited);
+        std::string outcome = WriteOnAFullDisk(disk, allow, unlimited);
         close(filler);
-        umount(folder.c_str());
+        umount(disk.c_str());
         return outcome;
       },
       skipped);

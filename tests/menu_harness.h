@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "screens/screen_id.h"
 #include "shell/key_code.h"
 #include "store/highscore_table.h"
+#include "test_files.h"
 
 namespace zintaro::testing {
 
@@ -70,34 +69,18 @@ class TestApp : public GameApp {
 class MenuHarness {
  public:
   MenuHarness() {
-    std::random_device random;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "_" + test->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    folder = std::filesystem::temp_directory_path() /
-             ("zintaro_menus_" + name + "_" + std::to_string(random()));
-    std::filesystem::create_directories(folder / "Game_Sprite");
-    std::filesystem::create_directories(folder / "Game_Animation");
+    std::filesystem::create_directories(folder.Path() / "Game_Sprite");
+    std::filesystem::create_directories(folder.Path() / "Game_Animation");
     MakeInterfaceSheet().Save(Path("Game_Sprite/interface.spr"));
     MakeFontSheet().Save(Path("Game_Sprite/font.spr"));
     font.Load(Path("Game_Sprite/font.spr"));
   }
-  ~MenuHarness() {
-    app.reset();
-    machine.reset();
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-  }
   MenuHarness(const MenuHarness&) = delete;
   MenuHarness& operator=(const MenuHarness&) = delete;
 
-  std::string Path(std::string_view name) const { return (folder / name).string(); }
+  std::string Path(std::string_view name) const { return folder.PathOf(name); }
   void WriteFile(std::string_view name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(Path(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    folder.Write(name, bytes);
   }
 
   // Makes the application over the files written so far; its first frame brings up the intro.
@@ -178,7 +161,8 @@ class MenuHarness {
   Font font;  // the stand-in font, for measuring
 
  private:
-  std::filesystem::path folder;
+  // Declared first, so that it goes last, after the application that writes into it.
+  TestFolder folder;
   std::unique_ptr<platform::HeadlessPlatform> machine;
   std::unique_ptr<TestApp> app;
 };

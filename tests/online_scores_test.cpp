@@ -12,6 +12,7 @@
 #include "http_test_server.h"
 #include "platform/headless_platform.h"
 #include "screens/game_app.h"
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -38,14 +39,7 @@ class NetMachine : public platform::HeadlessPlatform {
 
 class OnlineScores : public ::testing::Test {
  protected:
-  void TearDown() override { fs::remove_all(folder); }
-
   void SetUp() override {
-    // CTest runs tests side by side: each gets its own game folder.
-    folder = fs::path(::testing::TempDir()) /
-             ("zintaro-online-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
     fs::create_directories(folder / "Game_Sprite");
     fs::create_directories(folder / "Game_Animation");
     SpriteSheet sheet;
@@ -89,7 +83,8 @@ class OnlineScores : public ::testing::Test {
   }
   Colour Pixel(int32_t x, int32_t y) const { return app->backBuffer.PixelAt(x, y); }
 
-  fs::path folder;
+  const TestFolder files;
+  const fs::path& folder = files.Path();
   testing::TestHttpServer server;
   std::unique_ptr<NetMachine> machine;
   // Declared last, so it goes first: the screen ends its exchange before the machine goes.

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -16,47 +16,27 @@ using Bytes = std::vector<uint8_t>;
 
 class PackTool : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::path(ZINTARO_BINARY_DIR) / "test_files" /
-             (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-
-  std::string PathOf(const std::string& name) const { return (folder / name).string(); }
-
   // Runs the tool with the arguments, its messages going to a file; returns its exit code.
   int Run(const std::string& arguments) {
     const std::string command = "\"" ZINTARO_BINARY_DIR "/zintaro-pack\" " + arguments + " 2>\"" +
-                                PathOf("messages") + "\"";
+                                folder.PathOf("messages") + "\"";
     const int status = std::system(command.c_str());
     // The shell reports a normal exit with the code in the second byte of the status.
     return status == -1 ? -1 : (status >> 8) & 0xFF;
   }
 
-  void WriteFile(const std::string& name, const Bytes& bytes) const {
-    std::ofstream out(PathOf(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  std::string Quoted(const std::string& name) const { return "\"" + folder.PathOf(name) + "\""; }
 
-  Bytes ReadFile(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::string Quoted(const std::string& name) const { return "\"" + PathOf(name) + "\""; }
-
-  std::filesystem::path folder;
+  TestFolder folder;
 };
 
 TEST_F(PackTool, PacksAndUnpacksFilesOfEverySize) {
   for (size_t n : {0, 50, 100, 101, 5000}) {
     Bytes content(n);
     for (size_t i = 0; i < n; ++i) content[i] = static_cast<uint8_t>((i / 7) * 13);
-    WriteFile("in", content);
+    folder.Write("in", content);
     ASSERT_EQ(Run("pack " + Quoted("in") + " " + Quoted("packed")), 0) << n;
-    const Bytes packed = ReadFile("packed");
+    const Bytes packed = folder.Read("packed");
     ASSERT_GE(packed.size(), 4u);
     EXPECT_EQ(packed[0] | packed[1] << 8 | packed[2] << 16 | packed[3] << 24, static_cast<int>(n));
     if (n <= 100) {
@@ -66,12 +46,12 @@ TEST_F(PackTool, PacksAndUnpacksFilesOfEverySize) {
     }
 
     ASSERT_EQ(Run("unpack " + Quoted("packed") + " " + Quoted("out")), 0) << n;
-    EXPECT_EQ(ReadFile("out"), content) << n;
+    EXPECT_EQ(folder.Read("out"), content) << n;
   }
 }
 
 TEST_F(PackTool, ErrorsGiveOneLineAndExitCode2) {
-  WriteFile("in", Bytes(10, 1));
+  folder.Write("in", Bytes(10, 1));
   const std::string cases[] = {
       "",
       "pack " + Quoted("in"),
@@ -84,12 +64,12 @@ TEST_F(PackTool, ErrorsGiveOneLineAndExitCode2) {
   };
   for (const std::string& arguments : cases) {
     EXPECT_EQ(Run(arguments), 2) << arguments;
-    const Bytes messages = ReadFile("messages");
+    const Bytes messages = folder.Read("messages");
     const std::string text(messages.begin(), messages.end());
     EXPECT_EQ(text.rfind("zintaro-pack: ", 0), 0u) << arguments;
     EXPECT_EQ(text.find('\n'), text.size() - 1) << arguments;
   }
-  EXPECT_FALSE(std::filesystem::exists(PathOf("out")));
+  EXPECT_FALSE(std::filesystem::exists(folder.PathOf("out")));
 }
 
 }  // namespace

@@ -5,14 +5,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/levels.h"
 #include "gfx/surface.h"
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -22,28 +21,8 @@ using Bytes = std::vector<uint8_t>;
 
 class SavedGameTest : public testing::Test {
  protected:
-  SavedGameTest()
-      : dir(fs::path(ZINTARO_BINARY_DIR) / "test_files" /
-            ("saved_game_" +
-             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))),
-        path((dir / "save.dat").string()) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~SavedGameTest() override { fs::remove_all(dir); }
-
-  void Put(const Bytes& bytes) const {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-  Bytes Get() const {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  fs::path dir;
-  std::string path;
+  TestFolder folder;
+  const std::string path = folder.PathOf("save.dat");
 };
 
 // A 5 x 6 board at difficulty 1 whose left column and bottom row form one group of colour 0
@@ -90,7 +69,7 @@ TEST_F(SavedGameTest, LayoutAtDifficultyOne) {
   const GameProgress progress{2, 1, 0x5C, 0x01020304, 0};
   ASSERT_TRUE(SaveGame(path, progress, board));
 
-  const Bytes bytes = Get();
+  const Bytes bytes = ReadFileBytes(path);
   ASSERT_EQ(bytes.size(), 228u);
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 18),
             (Bytes{2, 1, 0x5C, 4, 3, 2, 1, 0, 5, 6, 0, 2, 0, 3, 41, 0, 0, 0}));
@@ -146,14 +125,14 @@ TEST_F(SavedGameTest, ResumesEveryStageOfARemovalWhereItStood) {
 TEST_F(SavedGameTest, ResumingLeavesTheSaveToResumeAgain) {
   const Board board = GroupedBoard();
   ASSERT_TRUE(SaveGame(path, GameProgress{1, 1, 0, 9, 0}, board));
-  const Bytes saved = Get();
+  const Bytes saved = ReadFileBytes(path);
   for (int i = 0; i < 2; ++i) {
     Board resumed;
     GameProgress progress;
     ASSERT_TRUE(LoadGame(path, progress, resumed));
     EXPECT_EQ(EncodeSavedGame(progress, resumed), saved);
   }
-  EXPECT_EQ(Get(), saved);
+  EXPECT_EQ(ReadFileBytes(path), saved);
 }
 
 TEST_F(SavedGameTest, DamagedSavesAreRefusedWhole) {
@@ -206,7 +185,7 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedWhole) {
       {"shrinking past the block size", changed(changed(good, 7, 1), 12, 33)},
   };
   for (const Case& c : cases) {
-    Put(c.file);
+    WriteFileBytes(path, c.file);
     Board target = GroupedBoard();
     GameProgress progress{9, 9, 9, 9, 3};
     const Bytes before = EncodeSavedGame(progress, target);
@@ -232,7 +211,7 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedWhole) {
        }()},
   };
   for (const Case& c : accepted) {
-    Put(c.file);
+    WriteFileBytes(path, c.file);
     Board target;
     GameProgress progress;
     EXPECT_TRUE(LoadGame(path, progress, target)) << c.name;
@@ -241,10 +220,10 @@ TEST_F(SavedGameTest, DamagedSavesAreRefusedWhole) {
 
 TEST_F(SavedGameTest, FailedSaveKeepsTheEarlierOne) {
   ASSERT_TRUE(SaveGame(path, GameProgress{}, GroupedBoard()));
-  const Bytes saved = Get();
+  const Bytes saved = ReadFileBytes(path);
   EXPECT_FALSE(SaveGame(path, GameProgress{}, Board()));  // no grid yet
-  EXPECT_FALSE(SaveGame((dir / "missing" / "save.dat").string(), GameProgress{}, GroupedBoard()));
-  EXPECT_EQ(Get(), saved);
+  EXPECT_FALSE(SaveGame(folder.PathOf("missing/save.dat"), GameProgress{}, GroupedBoard()));
+  EXPECT_EQ(ReadFileBytes(path), saved);
 }
 
 TEST_F(SavedGameTest, QuitMarkerAndTheMenusSizeCheck) {
@@ -258,15 +237,15 @@ TEST_F(SavedGameTest, QuitMarkerAndTheMenusSizeCheck) {
   };
   const Case cases[] = {{{1}, false}, {{1, 2}, false}, {{1, 2, 3}, true}};
   for (const Case& c : cases) {
-    Put(c.file);
+    WriteFileBytes(path, c.file);
     EXPECT_EQ(SavedGamePresent(path), c.present) << c.file.size() << " bytes";
-    EXPECT_EQ(Get(), c.file);
+    EXPECT_EQ(ReadFileBytes(path), c.file);
   }
 
   ASSERT_TRUE(SaveGame(path, GameProgress{}, GroupedBoard()));
   EXPECT_TRUE(SavedGamePresent(path));
   ASSERT_TRUE(MarkNoSavedGame(path));
-  EXPECT_EQ(Get(), Bytes{0x01});
+  EXPECT_EQ(ReadFileBytes(path), Bytes{0x01});
   EXPECT_FALSE(SavedGamePresent(path));
 }
 

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -17,24 +18,8 @@ using Bytes = std::vector<uint8_t>;
 
 class SettingsFileTest : public testing::Test {
  protected:
-  SettingsFileTest()
-      : dir(fs::path(ZINTARO_BINARY_DIR) / "test_files" /
-            ("settings_" +
-             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    path = (dir / "settings.dat").string();
-  }
-  ~SettingsFileTest() override { fs::remove_all(dir); }
-
-  void Put(const Bytes& bytes) const {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-  }
-
-  fs::path dir;
-  std::string path;
+  TestFolder folder;
+  const std::string path = folder.PathOf("settings.dat");
 };
 
 Bytes BytesOf(const Settings& settings) {
@@ -65,7 +50,7 @@ TEST_F(SettingsFileTest, ShortFileFillsOnlyTheBytesItHolds) {
        {2, 200, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
   };
   for (const Case& c : cases) {
-    Put(c.file);
+    WriteFileBytes(path, c.file);
     Settings settings;
     settings.Load(path);
     EXPECT_EQ(BytesOf(settings), c.expected) << c.file.size() << " bytes";

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -100,25 +100,18 @@ TEST(SoundClipLoad, RejectsWhatIsNoWaveFile) {
 }
 
 TEST(SoundClipLoad, ReadsAFileAndEmptiesOnFailure) {
-  const std::filesystem::path dir =
-      std::filesystem::path(ZINTARO_BINARY_DIR) / "test_files" / "sound_clip_load";
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "select.wav").string();
+  const TestFolder folder;
+  const std::string path = folder.PathOf("select.wav");
   Bytes samples(3000);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i);
-  const Bytes file = Wave({Chunk("fmt ", Fill(16, 0)), Chunk("data", samples)});
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  std::fwrite(file.data(), 1, file.size(), out);
-  std::fclose(out);
+  ASSERT_TRUE(WriteFileBytes(path, Wave({Chunk("fmt ", Fill(16, 0)), Chunk("data", samples)})));
 
   SoundClip clip;
   ASSERT_TRUE(clip.Load(path));
   EXPECT_EQ(Samples(clip), samples);
 
-  EXPECT_FALSE(clip.Load((dir / "missing.wav").string()));
+  EXPECT_FALSE(clip.Load(folder.PathOf("missing.wav")));
   EXPECT_EQ(clip.Length(), 0u);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "test_files.h"
 
 namespace zintaro {
 namespace {
@@ -17,26 +18,7 @@ using Bytes = std::vector<uint8_t>;
 
 class SpriteSheetFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          (std::string("zintaro_sheet_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-
-  // A packed file stored raw: a length header (the content's own unless another is claimed),
-  // then the bytes as they stand.
-  static void WriteRaw(const std::string& path, const Bytes& content, int64_t claimed = -1) {
-    const auto n = static_cast<uint32_t>(claimed < 0 ? static_cast<int64_t>(content.size()) : claimed);
-    std::ofstream out(path, std::ios::binary);
-    for (int i = 0; i < 4; ++i) out.put(static_cast<char>(n >> (8 * i)));
-    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
-  }
-
-  fs::path dir;
+  TestFolder folder;
 };
 
 // Content bytes of a sheet header: nextImageId 0, then the count.
@@ -74,11 +56,11 @@ TEST_F(SpriteSheetFiles, SavedSheetAndMasksLoadBackIdentically) {
   sheet.AddImage(b);
   sheet.AddImage(Image());
   sheet.MakeMasks();
-  ASSERT_TRUE(sheet.Save(Path("art.spr")));
-  ASSERT_TRUE(fs::exists(Path("art.msk")));
+  ASSERT_TRUE(sheet.Save(folder.PathOf("art.spr")));
+  ASSERT_TRUE(fs::exists(folder.PathOf("art.msk")));
 
   SpriteSheet loaded;
-  ASSERT_TRUE(loaded.Load(Path("art.spr")));
+  ASSERT_TRUE(loaded.Load(folder.PathOf("art.spr")));
   ASSERT_EQ(loaded.ImageCount(), 3u);
   EXPECT_EQ(loaded.NextImageId(), 3);
   for (uint32_t i = 0; i < 3; ++i) {
@@ -136,17 +118,17 @@ TEST(SpriteSheetMaskPath, LastDotCountsAndTheBufferIsBounded) {
 }
 
 TEST_F(SpriteSheetFiles, FilePixelsArePackedAndCountsOfZeroOrLessGiveNoImages) {
-  WriteRaw(Path("pixels.spr"),
-           Concat(Concat(Header(2), Record(1, 1, 255, 255, 255)), Record(1, 1, 248, 252, 248)));
+  folder.Write("pixels.spr", RawPackedFile(Concat(Concat(Header(2), Record(1, 1, 255, 255, 255)),
+                                                  Record(1, 1, 248, 252, 248))));
   SpriteSheet sheet;
-  ASSERT_TRUE(sheet.Load(Path("pixels.spr")));
+  ASSERT_TRUE(sheet.Load(folder.PathOf("pixels.spr")));
   ASSERT_EQ(sheet.ImageCount(), 2u);
   EXPECT_EQ(sheet.Get(0)->PixelAt(0, 0), 0xFFFF);
   EXPECT_EQ(sheet.Get(1)->PixelAt(0, 0), 0xFFFF);
 
   for (int32_t count : {0, -1, INT32_MIN}) {
-    WriteRaw(Path("none.spr"), Concat(Header(count), Record(1, 1, 1, 2, 3)));
-    EXPECT_TRUE(sheet.Load(Path("none.spr")));
+    folder.Write("none.spr", RawPackedFile(Concat(Header(count), Record(1, 1, 1, 2, 3))));
+    EXPECT_TRUE(sheet.Load(folder.PathOf("none.spr")));
     EXPECT_EQ(sheet.ImageCount(), 0u) << count;
   }
 }
@@ -154,18 +136,18 @@ TEST_F(SpriteSheetFiles, FilePixelsArePackedAndCountsOfZeroOrLessGiveNoImages) {
 TEST_F(SpriteSheetFiles, MissingFilesLeaveNoImagesOrNoMasks) {
   SpriteSheet sheet;
   sheet.AddImage(Image(1, 1));
-  EXPECT_FALSE(sheet.Load(Path("missing.spr")));
+  EXPECT_FALSE(sheet.Load(folder.PathOf("missing.spr")));
   EXPECT_EQ(sheet.ImageCount(), 0u);
 
   // An image file without its mask file loads; a stale mask file of another sheet is not kept.
   SpriteSheet masked;
   masked.AddImage(Image(1, 1));
   masked.MakeMasks();
-  ASSERT_TRUE(masked.Save(Path("masked.spr")));
-  ASSERT_TRUE(sheet.Load(Path("masked.spr")));
+  ASSERT_TRUE(masked.Save(folder.PathOf("masked.spr")));
+  ASSERT_TRUE(sheet.Load(folder.PathOf("masked.spr")));
   EXPECT_EQ(sheet.MaskCount(), 1u);
-  WriteRaw(Path("bare.spr"), Concat(Header(1), Record(1, 1, 0, 0, 0)));
-  EXPECT_TRUE(sheet.Load(Path("bare.spr")));
+  folder.Write("bare.spr", RawPackedFile(Concat(Header(1), Record(1, 1, 0, 0, 0))));
+  EXPECT_TRUE(sheet.Load(folder.PathOf("bare.spr")));
   EXPECT_EQ(sheet.ImageCount(), 1u);
   EXPECT_EQ(sheet.MaskCount(), 0u);
 }
@@ -174,17 +156,17 @@ TEST_F(SpriteSheetFiles, APathWhoseMaskNameDoesNotFitLoadsNoMasks) {
   SpriteSheet source;
   source.AddImage(Image(2, 2, {1, 1, 1, 1}));
   source.MakeMasks();
-  ASSERT_TRUE(source.Save(Path("short.spr")));
+  ASSERT_TRUE(source.Save(folder.PathOf("short.spr")));
 
   // A folder name that makes the part up to the dot 253 characters long.
-  const size_t room = 249 - dir.string().size();
-  ASSERT_LT(dir.string().size(), 200u);
-  const fs::path deep = dir / std::string(room, 'd');
+  const size_t room = 249 - folder.Path().string().size();
+  ASSERT_LT(folder.Path().string().size(), 200u);
+  const fs::path deep = folder.Path() / std::string(room, 'd');
   fs::create_directories(deep);
   const std::string sheetPath = (deep / "s.spr").string();
   ASSERT_EQ(sheetPath.size(), 253u + 3u);
-  fs::copy_file(Path("short.spr"), sheetPath);
-  fs::copy_file(Path("short.msk"), (deep / "s.msk").string());
+  fs::copy_file(folder.PathOf("short.spr"), sheetPath);
+  fs::copy_file(folder.PathOf("short.msk"), (deep / "s.msk").string());
 
   SpriteSheet sheet;
   ASSERT_TRUE(sheet.Load(sheetPath));
@@ -210,9 +192,9 @@ TEST_F(SpriteSheetFiles, DamagedSheetsLoadWhatIsThereAndStayBounded) {
       {"255 x 255 in ten bytes", Concat(Header(255 * 255), {255, 255, 0, 0}), -1, 1, 0, 0},
   };
   for (const Case& c : cases) {
-    WriteRaw(Path("damaged.spr"), c.content, c.claimed);
+    folder.Write("damaged.spr", RawPackedFile(c.content, c.claimed));
     SpriteSheet sheet;
-    EXPECT_TRUE(sheet.Load(Path("damaged.spr"))) << c.what;
+    EXPECT_TRUE(sheet.Load(folder.PathOf("damaged.spr"))) << c.what;
     ASSERT_EQ(sheet.ImageCount(), c.images) << c.what;
     if (c.images == 0) continue;
     const Image& last = *sheet.Get(c.images - 1);
@@ -223,7 +205,7 @@ TEST_F(SpriteSheetFiles, DamagedSheetsLoadWhatIsThereAndStayBounded) {
 }
 
 TEST_F(SpriteSheetFiles, DamagedMaskFilesLoadWhatIsThereAndStayBounded) {
-  WriteRaw(Path("m.spr"), Header(0));
+  folder.Write("m.spr", RawPackedFile(Header(0)));
   struct Case {
     const char* what;
     Bytes content;
@@ -235,14 +217,14 @@ TEST_F(SpriteSheetFiles, DamagedMaskFilesLoadWhatIsThereAndStayBounded) {
       {"only part of the count", {5, 0}, 0},
   };
   for (const Case& c : cases) {
-    WriteRaw(Path("m.msk"), c.content);
+    folder.Write("m.msk", RawPackedFile(c.content));
     SpriteSheet sheet;
-    ASSERT_TRUE(sheet.Load(Path("m.spr"))) << c.what;
+    ASSERT_TRUE(sheet.Load(folder.PathOf("m.spr"))) << c.what;
     EXPECT_EQ(sheet.MaskCount(), c.masks) << c.what;
   }
-  WriteRaw(Path("m.msk"), {1, 0, 0, 0, 33, 1, 1, 0, 0, 0, 1, 0, 0, 0});
+  folder.Write("m.msk", RawPackedFile({1, 0, 0, 0, 33, 1, 1, 0, 0, 0, 1, 0, 0, 0}));
   SpriteSheet sheet;
-  ASSERT_TRUE(sheet.Load(Path("m.spr")));
+  ASSERT_TRUE(sheet.Load(folder.PathOf("m.spr")));
   EXPECT_TRUE(sheet.GetMask(0)->Bit(0, 0));
   EXPECT_FALSE(sheet.GetMask(0)->Bit(1, 0));
   EXPECT_TRUE(sheet.GetMask(0)->Bit(32, 0));

@@ -54,7 +54,7 @@ TEST(TextEntry, MultiTapSequences) {
       {"right on an empty field", {right}, "", 0},
       {"left at the start", {left}, "", 0},
       {"right then another key goes on", {k2, right, k3}, "AD", 1},
-      {"left then another key overwrites", {k2, k3, left, k9}, "WD", 0},
+      {"left then another key moves on first", {k2, k3, left, k9}, "AW", 1},
       {"other keys change nothing",
        {k2, K(KeyCode::Up), K(KeyCode::Down), K(KeyCode::Action), K(KeyCode::Hash), K(KeyCode::LeftMenu),
         K(KeyCode::F10), k2},

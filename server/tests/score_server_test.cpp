@@ -179,14 +179,19 @@ TEST(ScoreServer, AnswersBusyBeyondItsConnectionsAndRecovers) {
   }
   EXPECT_EQ(server.Store().Count("Zintaro"), 0);
 
-  // Once the idle peers have gone the server serves again; their slots free a moment later.
-  testing::Reply reply;
-  for (int attempt = 0; attempt < 100 && reply.status != 200; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    reply = Post(server.Port(), FetchTarget());
-  }
-  EXPECT_EQ(reply.status, 200);
-  EXPECT_EQ(Post(server.Port(), SubmitTarget("ANN", 100)).status, 200);
+  // Once the idle peers have gone the server serves again. A slot frees a moment after its
+  // connection closes, the fetch's own included, so each request may meet "busy" first.
+  const auto served = [&](const std::string& target) {
+    testing::Reply reply;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      reply = Post(server.Port(), target);
+      if (reply.status != 503) break;
+    }
+    return reply.status;
+  };
+  EXPECT_EQ(served(FetchTarget()), 200);
+  EXPECT_EQ(served(SubmitTarget("ANN", 100)), 200);
   EXPECT_EQ(server.Store().Count("Zintaro"), 1);
 }
 

@@ -2,35 +2,17 @@
 #include "audio/sound_clip.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <utility>
+
+#include "support/file_handle.h"
+#include "support/little_endian.h"
 
 namespace zintaro {
 namespace {
 
 constexpr size_t kRiffHeaderSize = 12;
 constexpr size_t kChunkHeaderSize = 8;
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
-  uint8_t block[4096];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file.get())) > 0)
-    bytes.insert(bytes.end(), block, block + got);
-  return !std::ferror(file.get());
-}
 
 }  // namespace
 
@@ -54,7 +36,7 @@ bool SoundClip::LoadFromMemory(const uint8_t* data, size_t size) {
   uint64_t offset = kRiffHeaderSize;
   while (offset + kChunkHeaderSize <= size) {
     const uint8_t* chunk = data + offset;
-    const uint32_t chunkSize = ReadU32(chunk + 4);
+    const uint32_t chunkSize = ReadLittleEndian32(chunk + 4);
     const uint64_t start = offset + kChunkHeaderSize;
     if (std::memcmp(chunk, "data", 4) == 0) {
       found = data + start;

@@ -4,7 +4,10 @@
 #include <algorithm>
 
 namespace zintaro {
+namespace {
 
+// The additive mixer of every voice: each byte becomes min(255, max(0, out + sample - 128)), so
+// the clipping happens after each voice in voice order.
 void MixAdditive(Voice& voice, uint8_t* buffer, uint32_t count) {
   const SoundClip& clip = *voice.clip;
   const uint8_t* samples = clip.Samples();
@@ -33,6 +36,8 @@ void MixAdditive(Voice& voice, uint8_t* buffer, uint32_t count) {
     if (++voice.position == length) voice.position = 0;
   }
 }
+
+}  // namespace
 
 SoundDevice::SoundDevice(platform::WaveOut& output) : output_(output) {
   for (Voice& voice : voices_) voice.mix = MixAdditive;

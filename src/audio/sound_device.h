@@ -21,10 +21,6 @@ struct Voice {
   bool loop = false;                // start the clip again when it ends
 };
 
-// The additive mixer of every voice: each byte becomes min(255, max(0, out + sample - 128)), so
-// the clipping happens after each voice in voice order.
-void MixAdditive(Voice& voice, uint8_t* buffer, uint32_t count);
-
 class SoundDevice {
  public:
   static constexpr int kVoiceCount = 6;

@@ -8,7 +8,7 @@
 namespace zintaro {
 namespace {
 
-// The runtime's classic linear congruential generator: 15-bit values from a 32-bit state.
+// 15-bit values from a 32-bit linear congruential state: a board follows from its seed alone.
 class Random {
  public:
   explicit Random(uint32_t seed) : state(seed) {}
@@ -221,14 +221,17 @@ void Board::Draw(Surface& surface) const {
   surface.Clear(0);
   const int32_t size = blockSize;
   for (const Cell& cell : cells) {
-    if (cell.IsBlock()) surface.FillRect(cell.x, cell.y, cell.x + size, cell.y + size, PaletteColour(cell.colour));
+    if (cell.IsBlock())
+      surface.FillRect(cell.x, cell.y, cell.x + size, cell.y + size, PaletteColour(cell.colour));
   }
   // Lines go only where a block has no same-coloured neighbour above or to its left, so a group
   // reads as one merged shape. Both end points are drawn, touching the next square's corner.
   for (const Cell& cell : cells) {
     if (!cell.IsBlock()) continue;
-    if ((cell.links & Cell::LinkUp) == 0) surface.DrawLine(cell.x, cell.y, cell.x + size, cell.y, 0);
-    if ((cell.links & Cell::LinkLeft) == 0) surface.DrawLine(cell.x, cell.y, cell.x, cell.y + size, 0);
+    if ((cell.links & Cell::LinkUp) == 0)
+      surface.DrawLine(cell.x, cell.y, cell.x + size, cell.y, 0);
+    if ((cell.links & Cell::LinkLeft) == 0)
+      surface.DrawLine(cell.x, cell.y, cell.x, cell.y + size, 0);
   }
   if (cells.empty()) return;
   // The cursor follows the grid position, not the pixel positions of moving blocks.

@@ -1,5 +1,6 @@
-// The playing grid of coloured blocks: its layout, the groups and their score, the drawing, and
-// the frame-by-frame removal of a group (shrinking, falling, closing empty columns).
+// The playing grid of coloured blocks: its groups, their score, its drawing and their removal.
+//
+// A removal runs frame by frame: the group shrinks, the blocks above fall, empty columns close.
 #pragma once
 
 #include <array>

@@ -1,5 +1,4 @@
-// One grid position of the board: the block it holds, its links to same-coloured neighbours and
-// the progress of its fall or slide.
+// One grid position: its block, the links to same-coloured neighbours, its fall or slide.
 #pragma once
 
 #include <cstdint>

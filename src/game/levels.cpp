@@ -39,7 +39,7 @@ uint8_t LevelLimit(uint8_t difficulty) {
 }
 
 uint8_t LevelNumber(uint8_t difficulty, uint8_t levelIndex) {
-  if (levelIndex > LevelLimit(difficulty)) return 0;
+  if (difficulty > kLastDifficulty || levelIndex > LevelLimit(difficulty)) return 0;
   return kLevelNumbers[difficulty][levelIndex];
 }
 

@@ -1,5 +1,4 @@
-// The levels of a game: the block size of each difficulty, how many levels it holds and the
-// number each level shows.
+// The levels: each difficulty's block size, how many levels it holds, the number each shows.
 #pragma once
 
 #include <cstdint>

@@ -16,8 +16,6 @@ constexpr uint32_t kMaxControlCommands = 256u * 256u * 2u;
 
 uint8_t Jump(uint8_t index, int16_t param) { return static_cast<uint8_t>(index + (param & 0xFF)); }
 
-bool ContentLeft(const ByteStream& stream) { return stream.Position() < stream.Size(); }
-
 }  // namespace
 
 const AnimCommand* AnimSequence::CurrentCommand() const {
@@ -115,10 +113,10 @@ bool Animation::Load(const std::string& path) {
   // A damaged count may promise more than the file holds: a record is read only while some of
   // the content is left, so each one costs at least a byte of the file.
   const int32_t sequenceCount = stream.ReadInt32();
-  for (int32_t s = 0; s < sequenceCount && ContentLeft(stream); ++s) {
+  for (int32_t s = 0; s < sequenceCount && stream.ContentLeft(); ++s) {
     auto sequence = std::make_unique<AnimSequence>();
     const int32_t commandCount = stream.ReadInt32();
-    for (int32_t c = 0; c < commandCount && ContentLeft(stream); ++c) {
+    for (int32_t c = 0; c < commandCount && stream.ContentLeft(); ++c) {
       AnimCommand command;
       command.type = stream.ReadUInt8();
       command.x = stream.ReadInt16();

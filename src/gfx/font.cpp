@@ -56,27 +56,24 @@ int32_t Font::LineSpacing() const {
 }
 
 void Font::DrawText(int32_t x, int32_t y, std::string_view text, Surface& surface) const {
+  DrawLines(x, y, text, surface, false);
+}
+
+void Font::DrawTextCentred(int32_t y, std::string_view text, Surface& surface) const {
+  DrawLines(0, y, text, surface, true);
+}
+
+void Font::DrawLines(int32_t x, int32_t y, std::string_view text, Surface& surface,
+                     bool centred) const {
   text = UpToZero(text);
   const int32_t spacing = LineSpacing();
   // The first line is always drawn, also for an empty text; a line feed at the very end adds
   // no line after it.
   size_t start = 0;
   do {
-    const auto count = static_cast<size_t>(DrawTextLine(x, y, text.substr(start), surface));
-    start += count + 1;
-    y += spacing;
-  } while (start < text.size());
-}
-
-void Font::DrawTextCentred(int32_t y, std::string_view text, Surface& surface) const {
-  text = UpToZero(text);
-  const int32_t spacing = LineSpacing();
-  size_t start = 0;
-  do {
     const std::string_view rest = text.substr(start);
-    const int32_t x = (surface.Width() >> 1) - (TextLineWidth(rest) >> 1);
-    const auto count = static_cast<size_t>(DrawTextLine(x, y, rest, surface));
-    start += count + 1;
+    const int32_t lineX = centred ? (surface.Width() >> 1) - (TextLineWidth(rest) >> 1) : x;
+    start += static_cast<size_t>(DrawTextLine(lineX, y, rest, surface)) + 1;
     y += spacing;
   } while (start < text.size());
 }

@@ -35,6 +35,9 @@ class Font : public SpriteSheet {
   const Image* Glyph(char character) const;
   // Walks the first line, advancing the pen; draws when a surface is given.
   int32_t WalkLine(int32_t& x, int32_t y, std::string_view text, Surface* surface) const;
+  // Every line from (x, y) down, or each centred on the surface's width.
+  void DrawLines(int32_t x, int32_t y, std::string_view text, Surface& surface,
+                 bool centred) const;
 
   Colour colour = 0xFFFF;
 };

@@ -23,6 +23,21 @@ size_t PixelIndex(int32_t column, int32_t row, uint8_t width) {
   return static_cast<size_t>(column) + static_cast<size_t>(row) * width;
 }
 
+// Calls plot(column, row, pixel), in surface coordinates, for every non-zero pixel of a picture
+// whose top-left stands at (left, top), leaving out whatever falls off the surface.
+template <typename Plot>
+void ForEachSetPixel(const Surface& surface, int32_t left, int32_t top, uint8_t width,
+                     uint8_t height, const std::vector<Colour>& pixels, Plot plot) {
+  Rect part;
+  if (!VisiblePart(surface, left, top, width, height, part)) return;
+  for (int32_t row = part.top; row < part.bottom; ++row) {
+    for (int32_t column = part.left; column < part.right; ++column) {
+      const Colour pixel = pixels[PixelIndex(column - left, row - top, width)];
+      if (pixel != 0) plot(column, row, pixel);
+    }
+  }
+}
+
 }  // namespace
 
 Image::Image(uint8_t newWidth, uint8_t newHeight, std::vector<Colour> newPixels)
@@ -56,7 +71,8 @@ bool Image::Write(ByteStream& stream) const {
   ok = ok && stream.AppendUInt8(keyed) && stream.AppendUInt16(id);
   for (Colour pixel : pixels) {
     const Rgb rgb = UnpackRgb565(pixel);
-    ok = ok && stream.AppendUInt8(rgb.red) && stream.AppendUInt8(rgb.green) && stream.AppendUInt8(rgb.blue);
+    ok = ok && stream.AppendUInt8(rgb.red) && stream.AppendUInt8(rgb.green) &&
+         stream.AppendUInt8(rgb.blue);
   }
   return ok;
 }
@@ -80,36 +96,26 @@ void Image::DrawOpaqueClipped(Surface& surface, int32_t x, int32_t y) const {
   Colour* destination = surface.Pixels();
   for (int32_t row = part.top; row < part.bottom; ++row) {
     const Colour* source = pixels.data() + PixelIndex(part.left - left, row - top, width);
-    std::copy_n(source, span,
-                destination + static_cast<size_t>(part.left) + static_cast<size_t>(row) * surface.Width());
+    std::copy_n(
+        source, span,
+        destination + static_cast<size_t>(part.left) + static_cast<size_t>(row) * surface.Width());
   }
 }
 
 // The keyed and silhouette drawings are placed by their callers inside the surface; they clip
 // all the same, so a misplaced sprite loses its outside part instead of writing past the buffer.
 void Image::DrawKeyed(Surface& surface, int32_t x, int32_t y) const {
-  const int32_t left = AnchoredX(x);
-  const int32_t top = AnchoredY(y);
-  Rect part;
-  if (!VisiblePart(surface, left, top, width, height, part)) return;
-  for (int32_t row = part.top; row < part.bottom; ++row) {
-    for (int32_t column = part.left; column < part.right; ++column) {
-      const Colour pixel = pixels[PixelIndex(column - left, row - top, width)];
-      if (pixel != 0) surface.SetPixel(column, row, pixel);
-    }
-  }
+  ForEachSetPixel(surface, AnchoredX(x), AnchoredY(y), width, height, pixels,
+                  [&surface](int32_t column, int32_t row, Colour pixel) {
+                    surface.SetPixel(column, row, pixel);
+                  });
 }
 
 void Image::DrawSilhouette(Surface& surface, int32_t x, int32_t y, Colour colour) const {
-  const int32_t left = AnchoredX(x);
-  const int32_t top = AnchoredY(y);
-  Rect part;
-  if (!VisiblePart(surface, left, top, width, height, part)) return;
-  for (int32_t row = part.top; row < part.bottom; ++row) {
-    for (int32_t column = part.left; column < part.right; ++column) {
-      if (pixels[PixelIndex(column - left, row - top, width)] != 0) surface.SetPixel(column, row, colour);
-    }
-  }
+  ForEachSetPixel(surface, AnchoredX(x), AnchoredY(y), width, height, pixels,
+                  [&surface, colour](int32_t column, int32_t row, Colour) {
+                    surface.SetPixel(column, row, colour);
+                  });
 }
 
 }  // namespace zintaro

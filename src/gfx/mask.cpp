@@ -23,7 +23,8 @@ void Mask::Create(int32_t newWidth, int32_t newHeight) {
 Mask Mask::FromImage(const Image& image) {
   Mask mask(image.Width(), image.Height());
   for (int32_t y = 0; y < mask.height; ++y)
-    for (int32_t x = 0; x < mask.width; ++x) mask.SetBit(x, y, image.keyed == 0 || image.PixelAt(x, y) != 0);
+    for (int32_t x = 0; x < mask.width; ++x)
+      mask.SetBit(x, y, image.keyed == 0 || image.PixelAt(x, y) != 0);
   return mask;
 }
 
@@ -49,8 +50,8 @@ void Mask::Read(ByteStream& stream) {
 bool Mask::Write(ByteStream& stream) const {
   // The record keeps its size in two bytes; a bigger mask could not be read back.
   if (width > 255 || height > 255) return false;
-  bool ok =
-      stream.AppendUInt8(static_cast<uint8_t>(width)) && stream.AppendUInt8(static_cast<uint8_t>(height));
+  bool ok = stream.AppendUInt8(static_cast<uint8_t>(width)) &&
+            stream.AppendUInt8(static_cast<uint8_t>(height));
   for (uint32_t word : bits) ok = ok && stream.AppendUInt32(word);
   return ok;
 }

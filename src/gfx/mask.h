@@ -27,7 +27,7 @@ class Mask {
   int32_t Height() const { return height; }
   bool Bit(int32_t x, int32_t y) const;
   void SetBit(int32_t x, int32_t y, bool set);
-  // Band by band, each band top row first: pixel (x, y) is bit x % 32 of word (x / 32) × height + y.
+  // Band by band, each top row first: pixel (x, y) is bit x % 32 of word (x / 32) × height + y.
   const std::vector<uint32_t>& Words() const { return bits; }
 
   // One mask record: width and height as bytes, then the words. Write refuses a mask wider or

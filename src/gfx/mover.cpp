@@ -15,8 +15,8 @@ int32_t Advance(int32_t position, int32_t target, int32_t step) {
 
 }  // namespace
 
-void Mover::Init(int32_t startX, int32_t startY, int32_t newTargetX, int32_t newTargetY, int32_t newStepX,
-                 int32_t newStepY, const Image* newImage) {
+void Mover::Init(int32_t startX, int32_t startY, int32_t newTargetX, int32_t newTargetY,
+                 int32_t newStepX, int32_t newStepY, const Image* newImage) {
   x = startX;
   y = startY;
   targetX = newTargetX;

@@ -13,10 +13,6 @@ namespace {
 // 252 for the part up to the dot.
 constexpr size_t kMaskPathBuffer = 256;
 
-// A damaged count may promise far more records than the file holds; a record is read only while
-// some of the content is left, so every record costs at least one byte of the file.
-bool ContentLeft(const ByteStream& stream) { return stream.Position() < stream.Size(); }
-
 }  // namespace
 
 std::string SpriteSheet::MaskPath(std::string_view path) {
@@ -34,8 +30,10 @@ bool SpriteSheet::Load(const std::string& path) {
   ByteStream stream;
   if (!stream.Load(path)) return false;
   nextImageId = stream.ReadUInt16();
+  // A damaged count may promise far more records than the file holds; a record is read only
+  // while some of the content is left, so every record costs at least one byte of the file.
   const int32_t count = stream.ReadInt32();
-  for (int32_t i = 0; i < count && ContentLeft(stream); ++i) {
+  for (int32_t i = 0; i < count && stream.ContentLeft(); ++i) {
     auto image = std::make_unique<Image>();
     image->Read(stream);
     images.push_back(std::move(image));
@@ -51,7 +49,7 @@ bool SpriteSheet::LoadMasks(const std::string& path) {
   ByteStream stream;
   if (!stream.Load(path)) return false;
   const int32_t count = stream.ReadInt32();
-  for (int32_t i = 0; i < count && ContentLeft(stream); ++i) {
+  for (int32_t i = 0; i < count && stream.ContentLeft(); ++i) {
     Mask mask;
     mask.Read(stream);
     masks.push_back(std::move(mask));
@@ -87,7 +85,8 @@ void SpriteSheet::MakeMasks() {
 
 bool SpriteSheet::Save(const std::string& path) const {
   ByteStream sheet;
-  bool ok = sheet.AppendUInt16(nextImageId) && sheet.AppendInt32(static_cast<int32_t>(images.size()));
+  bool ok =
+      sheet.AppendUInt16(nextImageId) && sheet.AppendInt32(static_cast<int32_t>(images.size()));
   for (const auto& image : images) ok = ok && image->Write(sheet);
   ok = ok && sheet.Save(path);
   sheet.Release();

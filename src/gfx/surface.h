@@ -54,7 +54,8 @@ class Surface {
 
  private:
   std::size_t Index(int32_t x, int32_t y) const {
-    return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    return static_cast<std::size_t>(x) +
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
   }
 
   std::vector<Colour> pixels;

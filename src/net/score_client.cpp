@@ -1,6 +1,7 @@
 // The score exchange's worker, its two requests and the reading of the server's reply.
 #include "net/score_client.h"
 
+#include <algorithm>
 #include <limits>
 #include <system_error>
 
@@ -55,7 +56,7 @@ class ReplyReader {
                                          : static_cast<int64_t>(magnitude);
     constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    value = static_cast<int32_t>(signedValue < kMin ? kMin : signedValue > kMax ? kMax : signedValue);
+    value = static_cast<int32_t>(std::clamp(signedValue, kMin, kMax));
     pos_ = at;
     return true;
   }
@@ -98,11 +99,6 @@ std::string PercentEncode(std::string_view text) {
   return out;
 }
 
-std::string_view NameText(const HighscoreName& name) {
-  const std::string_view all(name.data(), name.size() - 1);
-  return all.substr(0, all.find('\0'));
-}
-
 }  // namespace
 
 int32_t SubmissionCheckValue(int32_t score, int32_t multiplier, int32_t addend) {
@@ -114,7 +110,8 @@ int32_t SubmissionCheckValue(int32_t score, int32_t multiplier, int32_t addend) 
 void ParseReply(std::string_view reply, HighscoreTable& table) {
   ReplyReader reader(reply);
   for (int pair = 0; pair < HighscoreTable::kEntryCount; ++pair) {
-    HighscoreEntry& entry = table.entries[static_cast<size_t>(HighscoreTable::kEntryCount - 1 - pair)];
+    HighscoreEntry& entry =
+        table.entries[static_cast<size_t>(HighscoreTable::kEntryCount - 1 - pair)];
     int32_t score = 0;
     if (!reader.Score(score)) return;
     entry.score = score;
@@ -222,7 +219,7 @@ bool ScoreClient::Submit() {
   const int32_t check =
       SubmissionCheckValue(entry.score, build::kCheckMultiplier, build::kCheckAddend);
   return RequestAndParse("highscorescript/highscore.asp?game=" + PercentEncode(gameIdentifier_) +
-                         "&init=" + PercentEncode(NameText(entry.name)) +
+                         "&init=" + PercentEncode(HighscoreNameText(entry.name)) +
                          "&score=" + std::to_string(entry.score) +
                          "&special=" + std::to_string(check));
 }

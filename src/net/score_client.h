@@ -1,5 +1,7 @@
-// The score exchange: submits the new highscore entry or fetches the server's table on a worker
-// thread, reports its progress to the screen and writes the server's ten scores into the table.
+// The score exchange: the new entry submitted or the server's table fetched, on a worker thread.
+//
+// The exchange reports its progress to the screen and writes the server's ten scores into the
+// table.
 #pragma once
 
 #include <atomic>

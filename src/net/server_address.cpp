@@ -1,17 +1,15 @@
 // Splitting the score server's setting into host and port.
 #include "net/server_address.h"
 
+#include "support/whole_number.h"
+
 namespace zintaro {
 namespace {
 
+// Five digits at most, the way a port is written.
 bool ParsePort(std::string_view text, uint16_t& port) {
-  if (text.empty() || text.size() > 5) return false;
-  uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
-  if (value == 0 || value > 65535) return false;
+  uint64_t value = 0;
+  if (text.size() > 5 || !ParseWholeNumber(text, 65535, value) || value == 0) return false;
   port = static_cast<uint16_t>(value);
   return true;
 }
@@ -28,7 +26,8 @@ bool ParseServerAddress(std::string_view text, ServerAddress& address) {
     const std::string_view rest = text.substr(close + 1);
     if (!rest.empty() && (rest.front() != ':' || !ParsePort(rest.substr(1), port))) return false;
   } else if (const size_t colon = text.find(':');
-             colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos) {
+             colon != std::string_view::npos &&
+             text.find(':', colon + 1) == std::string_view::npos) {
     host = text.substr(0, colon);
     if (!ParsePort(text.substr(colon + 1), port)) return false;
   }

@@ -1,22 +1,15 @@
-// Pictures and sound of a headless run written as files: RGB PNGs and 8-bit WAVs.
+// Pictures and sound written as files: RGB PNGs of RGB565 pictures, and 8-bit mono WAVs.
 #include "platform/capture_files.h"
 
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
+
+#include "support/file_handle.h"
+#include "support/little_endian.h"
 
 namespace zintaro::platform {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 // Writes the rows; false when libpng reports an error. Kept apart from anything with a
 // destructor, because libpng leaves this function by longjmp.
@@ -63,7 +56,7 @@ bool WritePng(const std::string& path, const uint16_t* pixels, int32_t width, in
   std::vector<png_bytep> rows(h);
   for (std::size_t y = 0; y < h; ++y) rows[y] = rgb.data() + y * w * 3;
 
-  File file(std::fopen(path.c_str(), "wb"));
+  FileHandle file = OpenFile(path, "wb");
   if (!file) return false;
   const bool encoded = EncodePng(file.get(), rows.data(), width, height);
   const bool closed = std::fclose(file.release()) == 0;
@@ -80,22 +73,23 @@ bool WriteWav(const std::string& path, const std::vector<uint8_t>& samples) {
   header.insert(header.end(), {'R', 'I', 'F', 'F'});
   // A chunk of odd size is followed by a pad byte that the RIFF size counts.
   const uint32_t pad = size & 1;
-  PutLe(header, 36 + size + pad, 4);
+  AppendLittleEndian(header, 36 + size + pad, 4);
   header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLe(header, 16, 4);
-  PutLe(header, 1, 2);     // PCM
-  PutLe(header, 1, 2);     // one channel
-  PutLe(header, 8000, 4);  // samples a second
-  PutLe(header, 8000, 4);  // bytes a second
-  PutLe(header, 1, 2);     // block alignment
-  PutLe(header, 8, 2);     // bits a sample
+  AppendLittleEndian(header, 16, 4);
+  AppendLittleEndian(header, 1, 2);     // PCM
+  AppendLittleEndian(header, 1, 2);     // one channel
+  AppendLittleEndian(header, 8000, 4);  // samples a second
+  AppendLittleEndian(header, 8000, 4);  // bytes a second
+  AppendLittleEndian(header, 1, 2);     // block alignment
+  AppendLittleEndian(header, 8, 2);     // bits a sample
   header.insert(header.end(), {'d', 'a', 't', 'a'});
-  PutLe(header, size, 4);
+  AppendLittleEndian(header, size, 4);
 
-  File file(std::fopen(path.c_str(), "wb"));
+  FileHandle file = OpenFile(path, "wb");
   if (!file) return false;
   bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
-  if (ok && size > 0) ok = std::fwrite(samples.data(), 1, samples.size(), file.get()) == samples.size();
+  if (ok && size > 0)
+    ok = std::fwrite(samples.data(), 1, samples.size(), file.get()) == samples.size();
   if (ok && pad != 0) ok = std::fputc(0, file.get()) == 0;
   ok = std::fclose(file.release()) == 0 && ok;
   if (!ok) std::remove(path.c_str());

@@ -1,4 +1,4 @@
-// Pictures and sound of a headless run written as files: RGB PNGs and 8-bit WAVs.
+// Pictures and sound written as files: RGB PNGs of RGB565 pictures, and 8-bit mono WAVs.
 #pragma once
 
 #include <cstddef>

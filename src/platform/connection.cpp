@@ -1,8 +1,6 @@
 // The desktop's data connection: always up, handed out by number.
 #include "platform/connection.h"
 
-#include "platform/platform.h"
-
 namespace zintaro::platform {
 
 int32_t DesktopConnection::Establish(ConnectionHandle& handle, uint32_t /*timeoutMs*/) {
@@ -20,11 +18,6 @@ void DesktopConnection::Release(ConnectionHandle handle, uint32_t cacheValue) {
   if (handle == kNoConnection) return;
   releaseCount_.fetch_add(1);
   lastCacheValue_.store(cacheValue);
-}
-
-Connection& Platform::DataConnection() {
-  static DesktopConnection desktop;
-  return desktop;
 }
 
 }  // namespace zintaro::platform

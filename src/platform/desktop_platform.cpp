@@ -1,5 +1,4 @@
-// The machine on a Linux desktop: an SDL window showing the picture scaled by a whole factor, the
-// keyboard as the phone's keypad, the sound card, and the device settings in the user's config.
+// The machine on a Linux desktop: an SDL window, the keyboard, the sound card, the user's config.
 #include "platform/desktop_platform.h"
 
 #include <SDL.h>
@@ -15,6 +14,13 @@ namespace {
 constexpr int32_t kLargestScale = 4;
 // Room left on the screen for the window's title bar and the desktop's panels.
 constexpr int32_t kFrameAllowance = 48;
+
+// Where a width × height picture stands in an output of outWidth × outHeight pixels: at the
+// largest whole scale that fits (at least 1), centred.
+SDL_Rect PicturePlace(int outWidth, int outHeight, int width, int height) {
+  const int s = std::max(1, std::min(outWidth / width, outHeight / height));
+  return SDL_Rect{(outWidth - width * s) / 2, (outHeight - height * s) / 2, width * s, height * s};
+}
 
 }  // namespace
 
@@ -126,9 +132,7 @@ void DesktopPlatform::Show() {
   int outWidth = 0;
   int outHeight = 0;
   SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-  const int s = std::max(1, std::min(outWidth / width, outHeight / height));
-  const SDL_Rect place{(outWidth - width * s) / 2, (outHeight - height * s) / 2, width * s,
-                       height * s};
+  const SDL_Rect place = PicturePlace(outWidth, outHeight, width, height);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &place);
@@ -150,46 +154,35 @@ void DesktopPlatform::Raise() {
 bool DesktopPlatform::PeekMessage(Message& message) {
   if (guard != nullptr && guard->RaiseRequested()) Raise();
   SDL_Event event;
-  while (messages.empty() && SDL_PollEvent(&event)) Handle(event);
-  if (messages.empty()) return false;
-  message = messages.front();
-  messages.pop_front();
-  return true;
+  while (messages.Empty() && SDL_PollEvent(&event)) Handle(event);
+  return messages.Take(message);
 }
 
 void DesktopPlatform::WaitMessage(uint32_t timeout) {
-  if (!messages.empty()) return;
+  if (!messages.Empty()) return;
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout)) == 1) Handle(event);
 }
 
-void DesktopPlatform::PostQuit() {
-  Message quit;
-  quit.type = Message::Type::Quit;
-  messages.push_back(quit);
-}
+void DesktopPlatform::PostQuit() { messages.Post(Message::Type::Quit); }
 
 void DesktopPlatform::Handle(const SDL_Event& event) {
   Message message;
   switch (event.type) {
     case SDL_QUIT:
-      message.type = Message::Type::Close;
-      messages.push_back(message);
+      messages.Post(Message::Type::Close);
       return;
 
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          message.type = Message::Type::Close;
-          messages.push_back(message);
+          messages.Post(Message::Type::Close);
           return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          message.type = Message::Type::SetFocus;
-          messages.push_back(message);
+          messages.Post(Message::Type::SetFocus);
           return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          message.type = Message::Type::KillFocus;
-          messages.push_back(message);
+          messages.Post(Message::Type::KillFocus);
           return;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -218,7 +211,7 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       if (pressed[code] == 0 || pressed[code] == kWindowKey) return;
       message.type = Message::Type::KeyDown;
       message.virtualKey = pressed[code];
-      messages.push_back(message);
+      messages.Post(message);
       return;
     }
 
@@ -230,7 +223,7 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       if (virtualKey == 0 || virtualKey == kWindowKey) return;
       message.type = Message::Type::KeyUp;
       message.virtualKey = virtualKey;
-      messages.push_back(message);
+      messages.Post(message);
       return;
     }
 
@@ -241,14 +234,16 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       int windowWidth = 1, windowHeight = 1, outWidth = 1, outHeight = 1;
       SDL_GetWindowSize(window, &windowWidth, &windowHeight);
       SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-      const int s = std::max(1, std::min(outWidth / width, outHeight / height));
-      const int x = (event.button.x * outWidth / std::max(1, windowWidth) - (outWidth - width * s) / 2) / s;
-      const int y = (event.button.y * outHeight / std::max(1, windowHeight) - (outHeight - height * s) / 2) / s;
+      const SDL_Rect place = PicturePlace(outWidth, outHeight, width, height);
+      const int s = place.w / width;
+      const int x = (event.button.x * outWidth / std::max(1, windowWidth) - place.x) / s;
+      const int y = (event.button.y * outHeight / std::max(1, windowHeight) - place.y) / s;
       if (x < 0 || y < 0 || x >= width || y >= height) return;
-      message.type = event.type == SDL_MOUSEBUTTONDOWN ? Message::Type::PenDown : Message::Type::PenUp;
+      message.type =
+          event.type == SDL_MOUSEBUTTONDOWN ? Message::Type::PenDown : Message::Type::PenUp;
       message.x = static_cast<uint16_t>(x);
       message.y = static_cast<uint16_t>(y);
-      messages.push_back(message);
+      messages.Post(message);
       return;
     }
 

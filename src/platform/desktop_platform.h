@@ -1,13 +1,15 @@
-// The machine on a Linux desktop: an SDL window showing the picture scaled by a whole factor, the
-// keyboard as the phone's keypad, the sound card, and the device settings in the user's config.
+// The machine on a Linux desktop: an SDL window, the keyboard, the sound card, the user's config.
+//
+// The window shows the picture scaled by a whole factor, the keyboard stands in for the phone's
+// keypad and the device settings live in the user's config folder.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "platform/registry_file.h"
 #include "platform/sdl_wave_out.h"
@@ -72,9 +74,8 @@ class DesktopPlatform : public Platform {
   int32_t width = 0;
   int32_t height = 0;
   bool suspended = false;
-  bool shown = false;  // the texture holds a presented frame
   std::vector<uint16_t> display;
-  std::deque<Message> messages;
+  MessageQueue messages;
   // The virtual-key code each held key gave when it went down, by scancode; its release gives the
   // same. Keys of the window itself (F11, Alt+Enter) are marked so that the game hears neither
   // their press nor their release.

@@ -1,5 +1,4 @@
-// The machine without a window or a sound card, for tests and scripted runs: a simulated clock,
-// keys from a script, and the presented frames and the played sound kept or written to files.
+// The machine without a window or a sound card, for tests and scripted runs.
 #include "platform/headless_platform.h"
 
 #include <chrono>
@@ -24,7 +23,7 @@ void HeadlessPlatform::SetScript(std::vector<ScriptCommand> commands, std::strin
   scriptDone = false;
 }
 
-void HeadlessPlatform::Post(const Message& message) { messages.push_back(message); }
+void HeadlessPlatform::Post(const Message& message) { messages.Post(message); }
 
 void HeadlessPlatform::Advance(uint32_t milliseconds) {
   tick += milliseconds;
@@ -77,16 +76,12 @@ void HeadlessPlatform::StartFrame() {
   if (framesToRun > 0) --framesToRun;
 }
 
-void HeadlessPlatform::PostQuit() {
-  Message quit;
-  quit.type = Message::Type::Quit;
-  messages.push_back(quit);
-}
+void HeadlessPlatform::PostQuit() { messages.Post(Message::Type::Quit); }
 
 bool HeadlessPlatform::PeekMessage(Message& message) {
   // Commands run until one asks for frames or gives the game a message; keys thus come between
   // frames, and a key takes no frame of its own.
-  while (messages.empty() && framesToRun == 0 && hasScript && !scriptDone && !Failed()) {
+  while (messages.Empty() && framesToRun == 0 && hasScript && !scriptDone && !Failed()) {
     if (next == script.size()) {
       scriptDone = true;
       PostQuit();
@@ -94,14 +89,11 @@ bool HeadlessPlatform::PeekMessage(Message& message) {
     }
     Carry(script[next++]);
   }
-  if (messages.empty()) return false;
-  message = messages.front();
-  messages.pop_front();
-  return true;
+  return messages.Take(message);
 }
 
 void HeadlessPlatform::WaitMessage(uint32_t timeout) {
-  if (!messages.empty()) return;
+  if (!messages.Empty()) return;
   Advance(timeout);
 }
 
@@ -116,12 +108,12 @@ void HeadlessPlatform::Carry(const ScriptCommand& command) {
     case Kind::Key:
     case Kind::Down:
       key.type = Message::Type::KeyDown;
-      messages.push_back(key);
+      messages.Post(key);
       if (command.kind == Kind::Down) break;
       [[fallthrough]];
     case Kind::Up:
       key.type = Message::Type::KeyUp;
-      messages.push_back(key);
+      messages.Post(key);
       break;
     case Kind::Shot:
       if (!WriteFrame(command.path)) Fail(command, "cannot write " + command.path);

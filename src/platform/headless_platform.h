@@ -1,13 +1,15 @@
-// The machine without a window or a sound card, for tests and scripted runs: a simulated clock,
-// keys from a script, and the presented frames and the played sound kept or written to files.
+// The machine without a window or a sound card, for tests and scripted runs.
+//
+// Its clock is simulated and its keys come from a script; the presented frames and the played
+// sound are kept or written to files.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/headless_wave_out.h"
+#include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "platform/registry_file.h"
 #include "shell/script.h"
@@ -77,7 +79,7 @@ class HeadlessPlatform : public Platform {
   bool suspended = false;
   std::vector<uint16_t> display;
 
-  std::deque<Message> messages;
+  MessageQueue messages;
   std::vector<ScriptCommand> script;
   std::string scriptName;
   std::size_t next = 0;

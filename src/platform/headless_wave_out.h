@@ -1,5 +1,4 @@
-// A wave output without a sound card: buffers play against the simulated clock and what they
-// held is kept.
+// A wave output without a sound card: buffers play against the simulated clock and are kept.
 #pragma once
 
 #include <cstdint>

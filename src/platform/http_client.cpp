@@ -1,5 +1,7 @@
-// The HTTP client on libcurl: a multi handle driven in small steps, so that a request can be
-// cancelled from another thread at once and a stalled one ends after its time-out.
+// The HTTP client on libcurl.
+//
+// A multi handle is driven in small steps, so that a request can be cancelled from another thread
+// at once and a stalled one ends after its time-out.
 #include "platform/http_client.h"
 
 #include <curl/curl.h>
@@ -10,9 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-
-#include "platform/platform.h"
-#include "score_settings.h"
 
 namespace zintaro::platform {
 namespace {
@@ -224,9 +223,5 @@ std::string ScoreServerSetting(std::string_view builtIn) {
   if (value != nullptr && *value != '\0') return value;
   return std::string(builtIn);
 }
-
-std::unique_ptr<HttpClient> Platform::NewHttpClient() { return CreateHttpClient(); }
-
-std::string Platform::ScoreServer() { return ScoreServerSetting(build::kScoreServer); }
 
 }  // namespace zintaro::platform

@@ -1,5 +1,4 @@
-// The machine as the game sees it: the window and its display, the message queue, the clock, the
-// executable's path, the per-user store of device settings and the wave output.
+// The machine as the game sees it: window, display, messages, clock, settings store and sound.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +7,7 @@
 
 #include "platform/connection.h"
 #include "platform/http_client.h"
+#include "platform/registry.h"
 #include "platform/wave_out.h"
 
 namespace zintaro::platform {
@@ -30,25 +30,6 @@ struct Message {
   uint32_t virtualKey = 0;
   uint16_t x = 0;
   uint16_t y = 0;
-};
-
-// Named text values filed under keys such as "ControlPanel\Sounds\Keypress", kept per user
-// across runs.
-class Registry {
- public:
-  virtual ~Registry() = default;
-
-  // True when the key exists.
-  virtual bool OpenKey(const std::string& key) = 0;
-  // Makes the key exist; false when it cannot.
-  virtual bool CreateKey(const std::string& key) = 0;
-  // False when the key or the value does not exist.
-  virtual bool QueryValue(const std::string& key, const std::string& name, std::string& value) = 0;
-  // False when the key does not exist or the store cannot be written.
-  virtual bool SetValue(const std::string& key, const std::string& name,
-                        const std::string& value) = 0;
-  // Tells the rest of the device that settings changed.
-  virtual void BroadcastChange() = 0;
 };
 
 class Platform {

@@ -1,8 +1,6 @@
 // The program: reads the command line and runs the game in a window or from a script.
 #include "platform/program.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,8 +98,8 @@ int RunDesktop(const CommandLine& line, const std::string& folder) {
     if (ran) app.Run();
   }
   if (!ran) {
-    std::cerr << "zintaro: " << (machine.Error().empty() ? "cannot open the window" : machine.Error())
-              << "\n";
+    std::cerr << "zintaro: "
+              << (machine.Error().empty() ? "cannot open the window" : machine.Error()) << "\n";
     return 1;
   }
   return 0;

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/registry.h"
 
 namespace zintaro::platform {
 

@@ -1,5 +1,4 @@
-// One running copy of the game per game folder: a lock file says who runs, and a FIFO beside it
-// carries the request of a later copy to bring the running window to the front.
+// One running copy of the game per game folder, through a lock file and a FIFO beside it.
 #include "platform/single_instance.h"
 
 #include <fcntl.h>

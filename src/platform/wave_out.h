@@ -1,5 +1,6 @@
-// The wave output the sound device plays through: queued buffers of 8-bit unsigned mono samples
-// at 8000 a second, each reported back when it has been played.
+// The wave output the sound device plays through: queued buffers of 8-bit mono samples.
+//
+// The samples are unsigned, 8000 a second; each buffer is reported back when it has been played.
 #pragma once
 
 #include <cstdint>

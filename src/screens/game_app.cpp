@@ -1,10 +1,15 @@
-// The game application: owns the current screen, the font, the settings and the highscore table,
-// hands frames and keys to the screen and changes screens with a fade to black.
+// The game application: the current screen, its frames and keys, and the fade between screens.
 #include "screens/game_app.h"
 
 #include <utility>
 
 namespace zintaro {
+namespace {
+
+// What each fading frame takes off every channel.
+constexpr uint32_t kFadeStep = 40;
+
+}  // namespace
 
 GameApp::GameApp(platform::Platform& platform, ScreenFactory makeScreen)
     : Application(platform, kWidth, kHeight), factory(std::move(makeScreen)) {

@@ -1,5 +1,6 @@
-// The game application: owns the current screen, the font, the settings and the highscore table,
-// hands frames and keys to the screen and changes screens with a fade to black.
+// The game application: the current screen, its frames and keys, and the fade between screens.
+//
+// It also owns what every screen shares: the font, the settings and the highscore table.
 #pragma once
 
 #include <memory>
@@ -18,11 +19,9 @@ class GameApp : public Application {
  public:
   static constexpr int32_t kWidth = 176;
   static constexpr int32_t kHeight = 220;
-  // What each fading frame takes off every channel.
-  static constexpr uint32_t kFadeStep = 40;
 
   // Loads the font, the settings and the highscore table from the game folder and asks for the
-  // intro. `factory` makes the screens; tests give their own.
+  // intro. `makeScreen` makes the screens; tests give their own.
   explicit GameApp(platform::Platform& platform, ScreenFactory makeScreen = CreateScreen);
   ~GameApp() override;
 
@@ -39,15 +38,14 @@ class GameApp : public Application {
   // None only before the first frame.
   Screen* CurrentScreen() const { return currentScreen.get(); }
 
+  Font font;
+  Settings settings;
+  HighscoreTable highscores;
+
  private:
   ScreenId pendingScreen = ScreenId::Intro;
   std::unique_ptr<Screen> currentScreen;
   ScreenFactory factory;
-
- public:
-  Font font;
-  Settings settings;
-  HighscoreTable highscores;
 };
 
 }  // namespace zintaro

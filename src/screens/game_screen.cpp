@@ -1,5 +1,4 @@
-// The game screen: keys to cursor moves and selections, the removal run frame by frame, the end
-// of a level, the score line and the pause menu.
+// The game screen: keys, the removal frame by frame, the end of a level and the pause menu.
 #include "screens/game_screen.h"
 
 #include <algorithm>
@@ -84,6 +83,8 @@ void GameScreen::NewLevel() {
 
 void GameScreen::LevelComplete() {
   AddPoints(totalScore, board.levelScore);
+  // Banked: a lost level stays on screen after "1", and a second "1" must not count it again.
+  board.levelScore = 0;
   ++levelIndex;
   if (levelIndex < LevelLimit(difficulty)) return;
 

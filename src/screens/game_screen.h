@@ -1,5 +1,6 @@
-// The screen the game is played on: the board, the score line, the run of a removal frame by
-// frame, the end of each level, the 33 levels over ten difficulties and the pause menu.
+// The screen the game is played on: the board, the score line, the levels and the pause menu.
+//
+// A removal runs frame by frame; the 33 levels stand over ten difficulties.
 #pragma once
 
 #include <cstdint>

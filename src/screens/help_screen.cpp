@@ -25,15 +25,11 @@ void HelpScreen::Frame() {
   if (!repaint) return;
   Surface& buffer = owner.backBuffer;
   owner.SetRedraw();
-  buffer.Clear(0);
-  repaint = false;
-  if (UpdateMovers(movers, buffer)) {
-    repaint = true;
-    return;
-  }
+  repaint = RedrawMovers(movers, buffer);
+  if (repaint) return;
   Font& font = owner.font;
   font.SetColour(kPanelTextColour);
-  font.DrawText(kLeftSoftKeyLabelX, kSoftKeyLabelY, "DONE", buffer);
+  DrawSoftKeyLabels(font, buffer, {});
   font.DrawText(kTextX, kTextY, kText, buffer);
 }
 

@@ -1,5 +1,4 @@
-// The highscores screen: the table inside the panel frame, the multi-tap name of a new entry, and
-// "highscores.dat" written whenever the screen is left.
+// The highscores screen: the table, a new entry's multi-tap name, and "highscores.dat" on leaving.
 #include "screens/highscores_screen.h"
 
 #include <cstdio>
@@ -15,13 +14,6 @@ namespace {
 
 constexpr int32_t kFirstRowY = 48;
 constexpr int32_t kRowPitch = 16;
-constexpr int32_t kRightLabelX = 120;
-
-// A stored name up to its zero byte, never past the end of its field.
-std::string_view NameOf(const HighscoreName& name) {
-  std::string_view text(name.data(), name.size());
-  return text.substr(0, text.find('\0'));
-}
 
 }  // namespace
 
@@ -33,7 +25,7 @@ void HighscoresScreen::Enter() {
   const HighscoreTable& table = owner.highscores;
   if (table.newEntryIndex != -1) {
     // The last name given offers itself again, so a player need not type it every game.
-    const std::string_view lastName = NameOf(table.lastName);
+    const std::string_view lastName = HighscoreNameText(table.lastName);
     if (!lastName.empty()) nameField.SetText(lastName);
     nameField.SetEnabled(true);
   }
@@ -50,12 +42,8 @@ void HighscoresScreen::Frame() {
   if (!fixed && !repaint) return;
   Surface& buffer = owner.backBuffer;
   owner.SetRedraw();
-  buffer.Clear(0);
-  repaint = false;
-  if (UpdateMovers(movers, buffer)) {
-    repaint = true;
-    return;
-  }
+  repaint = RedrawMovers(movers, buffer);
+  if (repaint) return;
 
   Font& font = owner.font;
   const HighscoreTable& table = owner.highscores;
@@ -70,15 +58,13 @@ void HighscoresScreen::Frame() {
       nameField.Draw(nameX, y, buffer, font);
       font.SetColour(kPanelTextColour);
     } else {
-      font.DrawText(nameX, y, NameOf(entry.name), buffer);
+      font.DrawText(nameX, y, HighscoreNameText(entry.name), buffer);
     }
     char score[16];
     std::snprintf(score, sizeof score, "%.10d", static_cast<int>(entry.score));
     font.DrawText(scoreX, y, score, buffer);
   }
-  font.DrawText(kLeftSoftKeyLabelX, kSoftKeyLabelY, "DONE", buffer);
-  font.DrawText(kRightLabelX, kSoftKeyLabelY, table.newEntryIndex == -1 ? "FETCH" : "SUBMIT",
-                buffer);
+  DrawSoftKeyLabels(font, buffer, table.newEntryIndex == -1 ? "FETCH" : "SUBMIT");
 }
 
 void HighscoresScreen::KeyDown(KeyCode code) {
@@ -104,7 +90,7 @@ void HighscoresScreen::StoreName() {
   if (table.newEntryIndex < 0 || table.newEntryIndex >= HighscoreTable::kEntryCount) return;
   // A copy, because the name may be lastName itself, which SetName overwrites.
   std::string name = nameField.Text();
-  if (name.empty()) name = NameOf(table.lastName);
+  if (name.empty()) name = HighscoreNameText(table.lastName);
   if (name.empty()) name = HighscoreTable::kDefaultName;
   // newEntryIndex stays, so that the online scores screen can still submit the entry.
   table.SetName(table.newEntryIndex, name);

@@ -11,9 +11,6 @@ void IntroScreen::Enter() {
   sequence = animation.GetSequence(0);
 }
 
-// The animation and the sheet go with the screen itself.
-void IntroScreen::Leave() { ScreenHook(); }
-
 void IntroScreen::Frame() {
   if (sequence == nullptr) return;
   const AnimCommand* command = sequence->CurrentCommand();

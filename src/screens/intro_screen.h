@@ -12,12 +12,12 @@ class IntroScreen : public Screen {
   explicit IntroScreen(GameApp& app) : Screen(app) {}
 
   void Enter() override;
-  void Leave() override;
   void Frame() override;
   // Any key skips the rest of the intro.
   void KeyDown(KeyCode code) override;
 
  private:
+  // Both go with the screen itself, so Leave has nothing to release.
   Animation animation;
   SpriteSheet introSheet;
   AnimSequence* sequence = nullptr;  // belongs to the animation

@@ -1,6 +1,7 @@
-// The main menu: its sliding picture, the selection that steps over a resume with nothing to
-// resume, and the switch to the chosen screen.
+// The main menu: its sliding picture, the selection and the switch to the chosen screen.
 #include "screens/main_menu_screen.h"
+
+#include <array>
 
 #include "screens/game_app.h"
 #include "screens/panel_frame.h"
@@ -12,7 +13,11 @@ namespace {
 
 namespace sprite = interface_sprite;
 
-constexpr int32_t kRowCount = 5;
+// The rows top to bottom and the screen each leads to.
+constexpr std::array<ScreenId, 5> kItems = {ScreenId::NewGame, ScreenId::ResumeGame,
+                                            ScreenId::Options, ScreenId::Highscores,
+                                            ScreenId::Help};
+constexpr auto kRowCount = static_cast<int32_t>(kItems.size());
 constexpr int32_t kFirstRowY = 67;
 constexpr int32_t kRowPitch = 29;
 // The three pieces of a row stand 63 pixels apart, and keep that distance while they travel.
@@ -54,9 +59,6 @@ void MainMenuScreen::Enter() {
                            image(sprite::kMenuRowRightEnd));
   }
 
-  items = {ScreenId::NewGame, ScreenId::ResumeGame, ScreenId::Options, ScreenId::Highscores,
-           ScreenId::Help};
-  itemCount = kRowCount;
   repaint = true;
   // Whatever entry the last game left in the table has had its chance at a name.
   owner.highscores.newEntryIndex = -1;
@@ -67,8 +69,7 @@ void MainMenuScreen::Leave() { interfaceSheet.Clear(); }
 void MainMenuScreen::Frame() {
   if (!repaint) return;
   Surface& buffer = owner.backBuffer;
-  buffer.Clear(0);
-  repaint = UpdateMovers(movers, buffer);
+  repaint = RedrawMovers(movers, buffer);
   owner.SetRedraw();
   if (repaint) return;
 
@@ -83,18 +84,18 @@ void MainMenuScreen::KeyDown(KeyCode code) {
   switch (code) {
     case KeyCode::Up:
       selection = static_cast<int8_t>(selection - 1);
-      if (selection < 0) selection = static_cast<int8_t>(itemCount - 1);
+      if (selection < 0) selection = static_cast<int8_t>(kRowCount - 1);
       if (selection == kResumeItem && !savedGamePresent) selection = 0;
       repaint = true;
       break;
     case KeyCode::Down:
       selection = static_cast<int8_t>(selection + 1);
-      if (selection >= itemCount) selection = 0;
+      if (selection >= kRowCount) selection = 0;
       if (selection == kResumeItem && !savedGamePresent) selection = 2;
       repaint = true;
       break;
     case KeyCode::Action:
-      owner.SwitchScreen(items[static_cast<size_t>(selection)]);
+      owner.SwitchScreen(kItems[static_cast<size_t>(selection)]);
       break;
     case KeyCode::Back:
       owner.Quit();

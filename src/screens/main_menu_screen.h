@@ -7,7 +7,6 @@
 #include "gfx/mover.h"
 #include "gfx/sprite_sheet.h"
 #include "screens/screen.h"
-#include "screens/screen_id.h"
 
 namespace zintaro {
 
@@ -28,8 +27,6 @@ class MainMenuScreen : public Screen {
 
   SpriteSheet interfaceSheet;
   int8_t selection = 0;
-  std::array<ScreenId, 7> items{};
-  int32_t itemCount = 0;
   bool savedGamePresent = false;
   std::array<Mover, 20> movers;
   bool repaint = false;

@@ -6,19 +6,7 @@
 namespace zintaro {
 namespace {
 
-constexpr Colour kTextColour = 0xD67A;
-
-constexpr uint32_t kTitle = 4;
-constexpr uint32_t kTopLeft = 5;
-constexpr uint32_t kTopRight = 6;
-constexpr uint32_t kTopBar = 16;
-constexpr uint32_t kPlate = 17;
-constexpr uint32_t kPanelTop = 19;
-constexpr uint32_t kPanelMiddle = 20;
-constexpr uint32_t kPanelBottom = 21;
-constexpr uint32_t kFirstStepIcon = 22;
-constexpr uint32_t kMarker = 25;
-constexpr uint32_t kDone = 26;
+namespace sprite = interface_sprite;
 
 constexpr int32_t kStepY[3] = {60, 90, 120};
 // Markers stand 10 pixels left of the icons and 8 lower.
@@ -37,36 +25,14 @@ OnlineScoresScreen::OnlineScoresScreen(GameApp& app)
 OnlineScoresScreen::~OnlineScoresScreen() { client.Shutdown(); }
 
 void OnlineScoresScreen::Enter() {
-  interfaceSheet.Load(owner.BuildPath("Game_Sprite\\interface.spr"));
+  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
   interfaceAnimation.Load(owner.BuildPath("Game_Animation\\interface.ani"));
   busySequence = interfaceAnimation.GetSequence(0);
 
-  const int32_t w = owner.width;
-  const int32_t c = w / 2;
-  auto init = [this](size_t i, int32_t x, int32_t y, int32_t toX, int32_t toY, int32_t dx,
-                     int32_t dy, uint32_t sprite) {
-    movers[i].Init(x, y, toX, toY, dx, dy, interfaceSheet.Get(sprite));
-  };
-  // The title and the plates move 12 pixels a frame here whatever the width.
-  init(0, c, -19, c, 19, 0, 12, kTitle);
-  init(1, c - 79, -19, c - 79, 19, 0, 12, kTopLeft);
-  init(2, c + 79, -19, c + 79, 19, 0, 12, kTopRight);
-  init(3, -176, 42, c - 62, 42, 12, 0, kTopBar);
-  init(4, w + 176, 42, c + 60, 42, -12, 0, kTopBar);
-  init(5, -176, 52, c, 52, 12, 0, kPanelTop);
-  for (size_t k = 0; k < 8; ++k) {
-    const int32_t y = 68 + 16 * static_cast<int32_t>(k);
-    if (k % 2 == 0)
-      init(6 + k, -176, y, c, y, 12, 0, kPanelMiddle);
-    else
-      init(6 + k, w + 176, y, c, y, -12, 0, kPanelMiddle);
-  }
-  init(14, w + 176, 196, c, 196, -12, 0, kPanelBottom);
-  init(15, c - 46, 225, c - 46, 212, 0, -12, kPlate);
-  init(16, c + 46, 225, c + 46, 212, 0, -12, kPlate);
+  InitOnlineFrame(movers, interfaceSheet, owner.width, sprite::kOnlineScoresTitle);
 
   repaint.store(true);
-  owner.font.SetColour(kTextColour);
+  owner.font.SetColour(kPanelTextColour);
   Notify(0);
 }
 
@@ -105,28 +71,26 @@ void OnlineScoresScreen::Frame() {
   if (repaint.exchange(false)) {
     owner.SetRedraw();
     buffer.Clear(0);
-    bool moved = false;
-    for (Mover& mover : movers) moved = mover.Update(buffer) || moved;
-    if (moved) {
+    if (UpdateMovers(movers, buffer)) {
       repaint.store(true);
     } else {
       for (uint32_t row = 0; row < 3; ++row) {
         const int32_t x = c - 45;
         const int32_t y = kStepY[row];
-        if (const Image* icon = interfaceSheet.Get(kFirstStepIcon + row))
+        if (const Image* icon = interfaceSheet.Get(sprite::kDiallingIcon + row))
           icon->DrawKeyed(buffer, x, y);
-        if (const Image* marker = interfaceSheet.Get(kMarker))
+        if (const Image* marker = interfaceSheet.Get(sprite::kStepMarker))
           marker->DrawKeyed(buffer, x + kMarkerDx, y + kMarkerDy);
       }
       owner.font.DrawText(c - 60, 170, Message(), buffer);
     }
-    owner.font.DrawText(34, 208, "DONE", buffer);
-    owner.font.DrawText(115, 208, Busy(shown) ? "STOP" : "CONNECT", buffer);
+    owner.font.DrawText(kLeftSoftKeyLabelX, kSoftKeyLabelY, "DONE", buffer);
+    owner.font.DrawText(115, kSoftKeyLabelY, Busy(shown) ? "STOP" : "CONNECT", buffer);
   }
   if (repaint.load()) return;
 
   if (shown == 3) {
-    if (const Image* done = interfaceSheet.Get(kDone))
+    if (const Image* done = interfaceSheet.Get(sprite::kCompleteMark))
       done->DrawKeyed(buffer, c - 55, kStepY[2] + kMarkerDy);
     owner.SetRedraw();
   } else if (Busy(shown) && busySequence != nullptr) {

@@ -2,16 +2,15 @@
 // shows the exchange's progress in three steps with a turning icon and a message.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "gfx/animation.h"
-#include "gfx/mover.h"
 #include "gfx/sprite_sheet.h"
 #include "net/score_client.h"
+#include "screens/panel_frame.h"
 #include "screens/screen.h"
 
 namespace zintaro {
@@ -34,7 +33,7 @@ class OnlineScoresScreen : public Screen, public ExchangeListener {
   std::string_view Message() const;
 
  private:
-  std::array<Mover, 17> movers;
+  PanelMovers movers;
   Animation interfaceAnimation;
   SpriteSheet interfaceSheet;
   AnimSequence* busySequence = nullptr;

@@ -1,5 +1,4 @@
-// The options screen: three rows, the selected one in red, changed by the right soft key and
-// written to "settings.dat" when the screen is left.
+// The options screen: three rows changed by the right soft key, "settings.dat" on leaving.
 #include "screens/options_screen.h"
 
 #include <string>
@@ -17,7 +16,6 @@ constexpr int32_t kResetRow = 2;
 constexpr int32_t kLabelX = 16;
 constexpr int32_t kFirstRowY = 64;
 constexpr int32_t kRowPitch = 16;
-constexpr int32_t kRightLabelX = 120;
 constexpr uint8_t kHighestStartingDifficulty = 9;
 
 }  // namespace
@@ -37,12 +35,8 @@ void OptionsScreen::Frame() {
   if (!repaint) return;
   Surface& buffer = owner.backBuffer;
   owner.SetRedraw();
-  buffer.Clear(0);
-  repaint = false;
-  if (UpdateMovers(movers, buffer)) {
-    repaint = true;
-    return;
-  }
+  repaint = RedrawMovers(movers, buffer);
+  if (repaint) return;
 
   Font& font = owner.font;
   const Settings& settings = owner.settings;
@@ -64,8 +58,7 @@ void OptionsScreen::Frame() {
   font.DrawText(kLabelX, rowY(kResetRow), "Reset Highscores", buffer);
 
   font.SetColour(kPanelTextColour);
-  font.DrawText(kLeftSoftKeyLabelX, kSoftKeyLabelY, "DONE", buffer);
-  font.DrawText(kRightLabelX, kSoftKeyLabelY, selection == kResetRow ? "RESET" : "CHANGE", buffer);
+  DrawSoftKeyLabels(font, buffer, selection == kResetRow ? "RESET" : "CHANGE");
 }
 
 void OptionsScreen::KeyDown(KeyCode code) {

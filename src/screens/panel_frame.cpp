@@ -99,4 +99,14 @@ bool UpdateMovers(std::span<Mover> movers, Surface& surface) {
   return moved;
 }
 
+bool RedrawMovers(std::span<Mover> movers, Surface& surface) {
+  surface.Clear(0);
+  return UpdateMovers(movers, surface);
+}
+
+void DrawSoftKeyLabels(const Font& font, Surface& surface, std::string_view right) {
+  font.DrawText(kLeftSoftKeyLabelX, kSoftKeyLabelY, "DONE", surface);
+  if (!right.empty()) font.DrawText(kRightSoftKeyLabelX, kSoftKeyLabelY, right, surface);
+}
+
 }  // namespace zintaro

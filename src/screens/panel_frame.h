@@ -1,11 +1,14 @@
-// The pictures of the interface sheet and the sliding panel frame that the options, highscores,
-// help and online scores screens build their picture from.
+// The interface sheet's pictures and the sliding panel frame of the menu screens.
+//
+// The options, highscores, help and online scores screens build their picture from the frame.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
+#include "gfx/font.h"
 #include "gfx/mover.h"
 #include "gfx/sprite_sheet.h"
 #include "gfx/surface.h"
@@ -46,6 +49,7 @@ inline constexpr Colour kPanelTextColour = 0xD67A;
 inline constexpr Colour kPanelHighlightColour = 0xF800;
 inline constexpr int32_t kSoftKeyLabelY = 208;
 inline constexpr int32_t kLeftSoftKeyLabelX = 34;
+inline constexpr int32_t kRightSoftKeyLabelX = 120;
 
 // The standard frame (title, top pieces, header pieces, ten table bands, two soft-key plates) and
 // the online one (the help panel between two plates) have 17 movers; the help frame has 16, with
@@ -68,5 +72,12 @@ void InitOnlineFrame(PanelMovers& movers, const SpriteSheet& sheet, int32_t widt
 
 // Updates every mover in order, each drawing itself; true when any of them moved.
 bool UpdateMovers(std::span<Mover> movers, Surface& surface);
+// The same over a cleared surface: the picture of a screen whose pieces slide in. While it gives
+// true the pieces are still moving and the rest of the screen waits.
+bool RedrawMovers(std::span<Mover> movers, Surface& surface);
+
+// "DONE" over the left soft key and, unless it is empty, `right` over the right one, in the
+// font's current colour.
+void DrawSoftKeyLabels(const Font& font, Surface& surface, std::string_view right);
 
 }  // namespace zintaro

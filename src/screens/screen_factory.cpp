@@ -1,7 +1,4 @@
 // Makes the screen of each ScreenId.
-//
-// A new screen replaces its placeholder line here (and adds its include); each case stands apart
-// so that screens added side by side do not touch the same lines.
 #include "screens/screen_factory.h"
 
 #include "screens/game_screen.h"
@@ -11,7 +8,6 @@
 #include "screens/main_menu_screen.h"
 #include "screens/online_scores_screen.h"
 #include "screens/options_screen.h"
-#include "screens/placeholder_screen.h"
 
 namespace zintaro {
 

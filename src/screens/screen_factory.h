@@ -11,8 +11,7 @@ namespace zintaro {
 
 using ScreenFactory = std::function<std::unique_ptr<Screen>(GameApp& app, ScreenId id)>;
 
-// The game's screens. An id whose screen does not exist yet gets a plain placeholder that shows
-// its name.
+// The screen of `id`; none for a value outside the enumeration.
 std::unique_ptr<Screen> CreateScreen(GameApp& app, ScreenId id);
 
 }  // namespace zintaro

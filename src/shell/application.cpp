@@ -1,5 +1,4 @@
-// The application base: owns the back buffer and the sound output, runs the frame loop and turns
-// the window's messages into calls of its virtual operations.
+// The application base: the back buffer, the sound output, the frame loop and the messages.
 #include "shell/application.h"
 
 #include <cstring>
@@ -15,12 +14,11 @@ constexpr const char* kKeyClickValue = "Script";
 }  // namespace
 
 Application::Application(platform::Platform& platform, int32_t columns, int32_t rows)
-    : machine(platform),
-      width(columns),
+    : width(columns),
       height(rows),
       backBuffer(columns, rows),
       sound(platform.Wave()),
-      frameBytes(columns * rows * 2) {
+      machine(platform) {
   sound.Open();
   MuteKeyClicks();
 }
@@ -117,7 +115,7 @@ void Application::Dispatch(const platform::Message& message) {
 void Application::Present() {
   uint16_t* display = machine.BeginDraw();
   if (display == nullptr) return;
-  std::memcpy(display, backBuffer.Pixels(), static_cast<std::size_t>(frameBytes));
+  std::memcpy(display, backBuffer.Pixels(), static_cast<std::size_t>(backBuffer.SizeInBytes()));
   machine.EndDraw();
 }
 
@@ -152,8 +150,9 @@ void Application::RestoreKeyClicks() { WriteKeyClick(savedKeyClick); }
 
 void Application::WriteKeyClick(const std::string& text) {
   platform::Registry& registry = machine.Settings();
-  if (!registry.OpenKey(kKeyClickKey) && !registry.CreateKey(kKeyClickKey)) return;
-  registry.SetValue(kKeyClickKey, kKeyClickValue, text);
+  if (registry.OpenKey(kKeyClickKey) || registry.CreateKey(kKeyClickKey))
+    registry.SetValue(kKeyClickKey, kKeyClickValue, text);
+  // Told also when the store could not be written: the device then rereads what it holds.
   registry.BroadcastChange();
 }
 

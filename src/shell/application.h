@@ -1,5 +1,6 @@
-// The application base: owns the back buffer and the sound output, runs the frame loop and turns
-// the window's messages into calls of its virtual operations.
+// The application base: the back buffer, the sound output, the frame loop and the messages.
+//
+// The window's messages become calls of its virtual operations.
 #pragma once
 
 #include <cstddef>
@@ -64,25 +65,14 @@ class Application {
   // The key-click setting as found at start; empty when it could not be read.
   const std::string& SavedKeyClick() const { return savedKeyClick; }
 
- private:
-  platform::Platform& machine;
-
- public:
   const int32_t width;
   const int32_t height;
   Surface backBuffer;
-
- private:
-  bool windowCreated = false;
-  bool displayOpen = false;
-  bool inputOpen = false;
+  SoundDevice sound;
 
  protected:
   // Bit 0 is the redraw flag; the game application keeps its switch in bit 1.
   uint8_t flags = 0;
-
- public:
-  SoundDevice sound;
 
  private:
   void Dispatch(const platform::Message& message);
@@ -90,8 +80,11 @@ class Application {
   void RestoreKeyClicks();
   void WriteKeyClick(const std::string& text);
 
+  platform::Platform& machine;
+  bool windowCreated = false;
+  bool displayOpen = false;
+  bool inputOpen = false;
   std::string savedKeyClick;
-  int32_t frameBytes;
 };
 
 }  // namespace zintaro

@@ -1,20 +1,14 @@
 // The program's command line: the desktop's window options and the headless scripted mode.
 #include "shell/command_line.h"
 
-#include <charconv>
 #include <string_view>
+
+#include "support/whole_number.h"
 
 namespace zintaro {
 namespace {
 
 constexpr int32_t kLargestScale = 16;
-
-bool ParseNumber(std::string_view text, uint64_t limit, uint64_t& value) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  const auto [stop, failure] = std::from_chars(text.data(), end, value);
-  return failure == std::errc() && stop == end && value <= limit;
-}
 
 }  // namespace
 
@@ -29,7 +23,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     std::string_view option = argv[i];
     std::string_view value;
     bool hasValue = false;
-    if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != option.npos) {
+    if (const std::size_t equals = option.find('=');
+        option.starts_with("--") && equals != option.npos) {
       value = option.substr(equals + 1);
       option = option.substr(0, equals);
       hasValue = true;
@@ -55,13 +50,13 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     } else if (option == "--headless") {
       line.headless = true;
     } else if (option == "--scale") {
-      if (!ParseNumber(value, kLargestScale, number) || number == 0) {
+      if (!ParseWholeNumber(value, kLargestScale, number) || number == 0) {
         error = "--scale needs a whole number from 1 to " + std::to_string(kLargestScale);
         return false;
       }
       line.scale = static_cast<int32_t>(number);
     } else if (option == "--seed") {
-      if (!ParseNumber(value, UINT32_MAX, number)) {
+      if (!ParseWholeNumber(value, UINT32_MAX, number)) {
         error = "--seed needs a whole number from 0 to 4294967295";
         return false;
       }

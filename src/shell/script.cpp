@@ -1,10 +1,10 @@
 // The commands of a scripted run, parsed from text with one command a line.
 #include "shell/script.h"
 
-#include <charconv>
 #include <limits>
 
 #include "shell/key_table.h"
+#include "support/whole_number.h"
 
 namespace zintaro {
 namespace {
@@ -18,12 +18,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool ParseCount(std::string_view text, uint32_t& value) {
-  if (text.empty()) return false;
   uint64_t result = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, failure] = std::from_chars(text.data(), end, result);
-  if (failure != std::errc() || stop != end) return false;
-  if (result > std::numeric_limits<uint32_t>::max()) return false;
+  if (!ParseWholeNumber(text, std::numeric_limits<uint32_t>::max(), result)) return false;
   value = static_cast<uint32_t>(result);
   return true;
 }

@@ -5,16 +5,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "support/file_handle.h"
+
 namespace zintaro {
 
 bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size) {
   const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+  FileHandle file = OpenFile(temporary, "wb");
+  if (!file) return false;
+  bool written = size == 0 || std::fwrite(data, 1, size, file.get()) == size;
   // A full disk often shows only when the buffered bytes are pushed out, so both results count.
-  written = std::fflush(file) == 0 && written;
-  written = std::fclose(file) == 0 && written;
+  written = std::fflush(file.get()) == 0 && written;
+  written = std::fclose(file.release()) == 0 && written;
   if (written) {
     // filesystem::rename replaces an existing target in one step on every system we build for.
     std::error_code error;
@@ -27,12 +29,11 @@ bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size) {
 
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
   bytes.clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+  const FileHandle file = OpenFile(path, "rb");
+  if (!file) return false;
   bytes.resize(maxBytes);
-  const size_t got = maxBytes == 0 ? 0 : std::fread(bytes.data(), 1, maxBytes, file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  const size_t got = maxBytes == 0 ? 0 : std::fread(bytes.data(), 1, maxBytes, file.get());
+  const bool failed = std::ferror(file.get()) != 0;
   bytes.resize(got);
   return !failed;
 }

@@ -17,4 +17,19 @@ bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size);
 // fewer). False when the file cannot be opened or read.
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes);
 
+// A record stored whole as its Record::kFileSize bytes (ToBytes, FromBytes). Loading lays what
+// the file holds over the record, so a missing file changes nothing and a short one only the
+// bytes it has; saving replaces the file, and false leaves the old one.
+template <typename Record>
+void LoadRecord(const std::string& path, Record& record) {
+  std::vector<uint8_t> bytes;
+  if (ReadFilePrefix(path, Record::kFileSize, bytes)) record.FromBytes(bytes.data(), bytes.size());
+}
+
+template <typename Record>
+bool SaveRecord(const std::string& path, const Record& record) {
+  const auto bytes = record.ToBytes();
+  return ReplaceFile(path, bytes.data(), bytes.size());
+}
+
 }  // namespace zintaro

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "store/file_replace.h"
+#include "support/little_endian.h"
 
 namespace zintaro {
 namespace {
@@ -40,18 +40,16 @@ void CopyHighscoreName(HighscoreName& name, std::string_view text) {
   name[length] = '\0';
 }
 
+std::string_view HighscoreNameText(const HighscoreName& name) {
+  const std::string_view text(name.data(), kNameSize - 1);
+  return text.substr(0, text.find('\0'));
+}
+
 HighscoreTable::HighscoreTable() { Reset(); }
 
-void HighscoreTable::Load(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFilePrefix(path, kFileSize, bytes)) return;
-  FromBytes(bytes.data(), bytes.size());
-}
+void HighscoreTable::Load(const std::string& path) { LoadRecord(path, *this); }
 
-bool HighscoreTable::Save(const std::string& path) const {
-  const std::array<uint8_t, kFileSize> bytes = ToBytes();
-  return ReplaceFile(path, bytes.data(), bytes.size());
-}
+bool HighscoreTable::Save(const std::string& path) const { return SaveRecord(path, *this); }
 
 int32_t HighscoreTable::Insert(int32_t score) {
   if (score <= 0) return -1;
@@ -81,8 +79,7 @@ std::array<uint8_t, HighscoreTable::kFileSize> HighscoreTable::ToBytes() const {
   for (size_t i = 0; i < entries.size(); ++i) {
     uint8_t* at = bytes.data() + kNameSize + kEntrySize * i;
     std::memcpy(at, entries[i].name.data(), kNameSize);
-    const auto score = static_cast<uint32_t>(entries[i].score);
-    for (size_t b = 0; b < 4; ++b) at[kNameSize + b] = static_cast<uint8_t>(score >> (8 * b));
+    WriteLittleEndian(at + kNameSize, static_cast<uint32_t>(entries[i].score), 4);
   }
   return bytes;
 }
@@ -99,9 +96,7 @@ void HighscoreTable::FromBytes(const uint8_t* bytes, size_t size) {
     const uint8_t* at = image.data() + kNameSize + kEntrySize * i;
     std::memcpy(entries[i].name.data(), at, kNameSize);
     Terminate(entries[i].name);
-    uint32_t score = 0;
-    for (size_t b = 0; b < 4; ++b) score |= static_cast<uint32_t>(at[kNameSize + b]) << (8 * b);
-    entries[i].score = static_cast<int32_t>(score);
+    entries[i].score = static_cast<int32_t>(ReadLittleEndian32(at + kNameSize));
   }
 }
 

@@ -19,6 +19,8 @@ struct HighscoreEntry {
 // Copies at most 15 characters of `text`, up to its first zero byte or control character, and a
 // zero byte into `name`; the bytes after that zero keep what they held.
 void CopyHighscoreName(HighscoreName& name, std::string_view text);
+// The name as text: up to its zero byte, and never past its 15 characters.
+std::string_view HighscoreNameText(const HighscoreName& name);
 
 // The fields are plain so that the score exchange can fill the entries from its worker thread;
 // whoever writes a name goes through CopyHighscoreName so it stays terminated.

@@ -6,6 +6,8 @@
 
 #include "game/levels.h"
 #include "store/file_replace.h"
+#include "support/file_handle.h"
+#include "support/little_endian.h"
 
 namespace zintaro {
 namespace {
@@ -14,16 +16,6 @@ constexpr size_t kHeaderSize = 18;
 constexpr size_t kCellSize = 7;
 constexpr int8_t kLastPhase = 4;
 constexpr uint8_t kMarker = 0x01;
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-int32_t GetI32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Whether the blocks move as the stage of the removal in `phase` leaves them. From the selection
 // to the check the links are clear, so that no group can be chosen while blocks move; nothing
@@ -68,7 +60,7 @@ std::vector<uint8_t> EncodeSavedGame(const GameProgress& progress, const Board& 
   out.push_back(progress.levelIndex);
   out.push_back(progress.difficulty);
   out.push_back(progress.reserved);
-  PutU32(out, static_cast<uint32_t>(progress.totalScore));
+  AppendLittleEndian(out, static_cast<uint32_t>(progress.totalScore), 4);
   out.push_back(static_cast<uint8_t>(progress.phase));
   out.push_back(board.columns);
   out.push_back(board.rows);
@@ -76,7 +68,7 @@ std::vector<uint8_t> EncodeSavedGame(const GameProgress& progress, const Board& 
   out.push_back(static_cast<uint8_t>(board.cursorRow));
   out.push_back(board.step);
   out.push_back(board.colours);
-  PutU32(out, static_cast<uint32_t>(board.levelScore));
+  AppendLittleEndian(out, static_cast<uint32_t>(board.levelScore), 4);
   for (const Cell& cell : board.cells) {
     out.insert(out.end(), {cell.links, cell.state, cell.colour, cell.fallCounter, cell.slideCounter,
                            cell.x, cell.y});
@@ -90,7 +82,7 @@ bool DecodeSavedGame(const uint8_t* bytes, size_t size, GameProgress& progress, 
   read.levelIndex = bytes[0];
   read.difficulty = bytes[1];
   read.reserved = bytes[2];
-  read.totalScore = GetI32(bytes + 3);
+  read.totalScore = static_cast<int32_t>(ReadLittleEndian32(bytes + 3));
   read.phase = static_cast<int8_t>(bytes[7]);
   if (BlockSizeFor(read.difficulty) == 0) return false;
   if (read.levelIndex < 1 || read.levelIndex >= LevelLimit(read.difficulty)) return false;
@@ -104,7 +96,7 @@ bool DecodeSavedGame(const uint8_t* bytes, size_t size, GameProgress& progress, 
   loaded.cursorRow = static_cast<int8_t>(bytes[11]);
   loaded.step = bytes[12];
   loaded.colours = bytes[13];
-  loaded.levelScore = GetI32(bytes + 14);
+  loaded.levelScore = static_cast<int32_t>(ReadLittleEndian32(bytes + 14));
   const uint8_t* at = bytes + kHeaderSize;
   for (Cell& cell : loaded.cells) {
     cell = Cell{at[0], at[1], at[2], at[3], at[4], at[5], at[6]};
@@ -138,11 +130,10 @@ bool MarkNoSavedGame(const std::string& path) { return ReplaceFile(path, &kMarke
 
 bool SavedGamePresent(const std::string& path) {
   // Append mode opens an existing file without cutting it and creates a missing one.
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file == nullptr) return false;
+  const FileHandle file = OpenFile(path, "ab");
+  if (!file) return false;
   long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  std::fclose(file);
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
   return size > 2;
 }
 

@@ -1,5 +1,6 @@
-// The saved game "save.dat": the game in play, its board included, written on leaving and read back
-// to resume, even in the middle of a removal.
+// The saved game "save.dat": the game in play with its board, written on leaving, read to resume.
+//
+// A game saved in the middle of a removal resumes there.
 #pragma once
 
 #include <cstddef>

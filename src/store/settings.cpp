@@ -2,22 +2,14 @@
 #include "store/settings.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "store/file_replace.h"
 
 namespace zintaro {
 
-void Settings::Load(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFilePrefix(path, kFileSize, bytes)) return;
-  FromBytes(bytes.data(), bytes.size());
-}
+void Settings::Load(const std::string& path) { LoadRecord(path, *this); }
 
-bool Settings::Save(const std::string& path) const {
-  const std::array<uint8_t, kFileSize> bytes = ToBytes();
-  return ReplaceFile(path, bytes.data(), bytes.size());
-}
+bool Settings::Save(const std::string& path) const { return SaveRecord(path, *this); }
 
 std::array<uint8_t, Settings::kFileSize> Settings::ToBytes() const {
   std::array<uint8_t, kFileSize> bytes{};

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
+#include "support/file_handle.h"
+#include "support/little_endian.h"
 #include "support/packed_file.h"
 
 namespace zintaro {
@@ -18,11 +19,6 @@ constexpr uint32_t kGrowthSlack = 1024;
 // When the length of a file cannot be learnt (a pipe, say), a compressed payload is expanded
 // into no more than this; every resource of the game is far smaller.
 constexpr uint64_t kUnsizedFileCeiling = 16u << 20;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Bytes left in the file after its current position, or -1 when the file cannot tell.
 int64_t RemainingBytes(std::FILE* file) {
@@ -72,7 +68,7 @@ bool ByteStream::Append(const void* source, uint32_t count) {
 
 bool ByteStream::AppendLittleEndian(uint64_t value, uint32_t count) {
   uint8_t buffer[8];
-  for (uint32_t i = 0; i < count; ++i) buffer[i] = static_cast<uint8_t>(value >> (8 * i));
+  WriteLittleEndian(buffer, value, count);
   return Append(buffer, count);
 }
 
@@ -104,9 +100,7 @@ void ByteStream::Take(uint8_t* destination, uint32_t count) {
 uint64_t ByteStream::TakeLittleEndian(uint32_t count) {
   uint8_t buffer[8];
   Take(buffer, count);
-  uint64_t value = 0;
-  for (uint32_t i = count; i-- > 0;) value = (value << 8) | buffer[i];
-  return value;
+  return ReadLittleEndian(buffer, count);
 }
 
 uint8_t ByteStream::ReadUInt8() { return static_cast<uint8_t>(TakeLittleEndian(1)); }
@@ -123,15 +117,13 @@ bool ByteStream::ReadBytes(void* destination, uint32_t count) {
 }
 
 bool ByteStream::Load(const std::string& path) {
-  const File file(std::fopen(path.c_str(), "rb"));
+  const FileHandle file = OpenFile(path, "rb");
   if (!file) return false;
 
   // A header cut short reads as if its missing bytes were zero.
   uint8_t header[kPackedHeaderSize] = {};
   if (std::fread(header, 1, sizeof header, file.get()) < sizeof header) std::clearerr(file.get());
-  const uint32_t n = static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
-                     static_cast<uint32_t>(header[2]) << 16 |
-                     static_cast<uint32_t>(header[3]) << 24;
+  const uint32_t n = ReadLittleEndian32(header);
 
   // The new content is built aside so that a failed allocation leaves the stream as it was.
   // Whatever a short file lacks stays zero.
@@ -161,8 +153,7 @@ bool ByteStream::Save(const std::string& path) const {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (std::size_t i = 0; i < kPackedHeaderSize; ++i)
-    buffer[i] = static_cast<uint8_t>(n >> (8 * i));
+  WriteLittleEndian(buffer.data(), n, kPackedHeaderSize);
   std::size_t payload = n;
   if (n <= kLargestRawContent) {
     if (n > 0) std::memcpy(buffer.data() + kPackedHeaderSize, bytes.data(), n);
@@ -170,13 +161,13 @@ bool ByteStream::Save(const std::string& path) const {
     payload = Compress(bytes.data(), n, buffer.data() + kPackedHeaderSize);
   }
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  FileHandle file = OpenFile(path, "wb");
+  if (!file) return false;
   // A short write or a failed close would leave a damaged file behind; say so rather than
   // report success.
   const std::size_t total = kPackedHeaderSize + payload;
-  const bool written = std::fwrite(buffer.data(), 1, total, file) == total;
-  const bool closed = std::fclose(file) == 0;
+  const bool written = std::fwrite(buffer.data(), 1, total, file.get()) == total;
+  const bool closed = std::fclose(file.release()) == 0;
   return written && closed;
 }
 

@@ -61,6 +61,8 @@ class ByteStream {
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
   uint32_t Position() const { return position; }
   bool HasBlock() const { return hasBlock; }
+  // True while the read cursor has bytes of the block ahead of it.
+  bool ContentLeft() const { return position < Size(); }
 
  private:
   // Takes count bytes at the cursor into destination, zeros past the block.

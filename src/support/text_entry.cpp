@@ -22,8 +22,7 @@ constexpr uint32_t kMaxCapacity = 129;
 }  // namespace
 
 TextEntry::TextEntry(uint32_t size)
-    : text(std::clamp(size, kMinCapacity, kMaxCapacity), '\0'),
-      capacity(std::clamp(size, kMinCapacity, kMaxCapacity)) {}
+    : text(std::clamp(size, kMinCapacity, kMaxCapacity), '\0') {}
 
 void TextEntry::Clear() {
   std::fill(text.begin(), text.end(), '\0');
@@ -38,7 +37,7 @@ void TextEntry::Clear() {
 uint32_t TextEntry::Length() const { return static_cast<uint32_t>(std::strlen(text.data())); }
 
 void TextEntry::SetText(std::string_view s) {
-  s = s.substr(0, std::min(s.find('\0'), static_cast<size_t>(capacity - 1)));
+  s = s.substr(0, std::min(s.find('\0'), text.size() - 1));
   std::fill(text.begin(), text.end(), '\0');
   std::copy(s.begin(), s.end(), text.begin());
   // A composition in progress belonged to the old text.
@@ -67,9 +66,9 @@ void TextEntry::CommitByTick() {
 
 void TextEntry::CommitByKeyChange() {
   taps.fill(0);
-  // After Left or Right nothing is pending: the cursor already stands where the player put it,
-  // and moving on would leave a gap that hides what is typed next.
-  if (pending) AdvanceCursor();
+  // Moving on past the end of the text would leave a gap (after Right at the end) that hides
+  // everything typed next, so the cursor moves on only while it stands on a character.
+  if (cursor < static_cast<int32_t>(Length())) AdvanceCursor();
 }
 
 bool TextEntry::Tick() {
@@ -147,7 +146,8 @@ void TextEntry::Backspace() {
 
 void TextEntry::Draw(int32_t x, int32_t y, Surface& surface, const Font& font) const {
   if (text[0] != '\0') font.DrawText(x, y, text.data(), surface);
-  const int32_t before = font.TextLineWidth(std::string_view(text.data(), static_cast<size_t>(cursor)));
+  const int32_t before =
+      font.TextLineWidth(std::string_view(text.data(), static_cast<size_t>(cursor)));
   font.DrawText(x + before, y, "_", surface);
 }
 

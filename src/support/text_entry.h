@@ -47,10 +47,10 @@ class TextEntry {
   void LetterKey(int32_t key);
   void DigitKey(int32_t key);
   void Backspace();
-  int32_t LastCursor() const { return static_cast<int32_t>(capacity) - 2; }
+  int32_t LastCursor() const { return static_cast<int32_t>(text.size()) - 2; }
 
+  // Its size is the capacity: the characters and the zero byte that ends them.
   std::vector<char> text;
-  uint32_t capacity;
   int8_t cursor = 0;
   std::array<int8_t, 8> taps{};
   bool letterMode = true;

@@ -76,8 +76,8 @@ class ScriptReader {
 
   bool Number(const std::string& word, int32_t low, int32_t high, int32_t& value) {
     if (ParseInt(word, low, high, value)) return true;
-    return Fail("expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                ", not '" + word + "'");
+    return Fail("expected a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high) + ", not '" + word + "'");
   }
 
   bool Add(const AnimCommand& command) {
@@ -108,14 +108,17 @@ class ScriptReader {
     }
     if ((op == "show" || op == "hidden") && (n == 2 || n == 4)) {
       if (!Image(words[1], image)) return false;
-      if (n == 4 && (!Number(words[2], -32768, 32767, a) || !Number(words[3], -32768, 32767, b))) return false;
-      return Add(Command(op == "show" ? AnimCommand::ShowFrame : AnimCommand::HiddenFrame, image, a, b));
+      if (n == 4 && (!Number(words[2], -32768, 32767, a) || !Number(words[3], -32768, 32767, b)))
+        return false;
+      return Add(
+          Command(op == "show" ? AnimCommand::ShowFrame : AnimCommand::HiddenFrame, image, a, b));
     }
     if (op == "hold" && n == 5) {
       if (!Image(words[1], image) || !Number(words[2], -32768, 32767, a) ||
           !Number(words[3], -32768, 32767, b) || !Number(words[4], 1, 255, c))
         return false;
-      return Add(Command(AnimCommand::SetDelay, c)) && Add(Command(AnimCommand::ShowFrame, image, a, b)) &&
+      return Add(Command(AnimCommand::SetDelay, c)) &&
+             Add(Command(AnimCommand::ShowFrame, image, a, b)) &&
              Add(Command(AnimCommand::SetDelay, delay));
     }
     if (op == "fall" && n == 6) {

@@ -1,4 +1,4 @@
-// What the picture builders draw with: the text font, the bold capitals and the game's name in blocks.
+// What the picture builders draw with: the font, the bold capitals and the name in blocks.
 #pragma once
 
 #include <map>

@@ -28,14 +28,15 @@ bool BlockPicture::ColumnEmpty(int32_t column) const {
   return true;
 }
 
-void BlockPicture::Draw(Surface& surface, int32_t x, int32_t y, int32_t cellSize, int32_t firstColumn,
-                        int32_t lastColumn) const {
+void BlockPicture::Draw(Surface& surface, int32_t x, int32_t y, int32_t cellSize,
+                        int32_t firstColumn, int32_t lastColumn) const {
   if (lastColumn < 0) lastColumn = columns - 1;
   for (int32_t row = 0; row < rows; ++row) {
     for (int32_t column = firstColumn; column <= lastColumn; ++column) {
       Colour colour;
       if (BlockAt(column, row, colour))
-        DrawBlock(surface, x + (column - firstColumn) * cellSize, y + row * cellSize, cellSize, colour);
+        DrawBlock(surface, x + (column - firstColumn) * cellSize, y + row * cellSize, cellSize,
+                  colour);
     }
   }
 }

@@ -26,8 +26,10 @@ bool BuildFont(const std::vector<GlyphPicture>& glyphs, Font& font, std::string&
     const int32_t height = bottom - top + 1;
     std::vector<Colour> pixels;
     for (int32_t y = top; y <= bottom && height > 0; ++y)
-      for (int32_t x = 0; x < glyph->width; ++x) pixels.push_back(glyph->Ink(x, y) ? kWhite : kBlack);
-    Image image(static_cast<uint8_t>(glyph->width), static_cast<uint8_t>(height), std::move(pixels));
+      for (int32_t x = 0; x < glyph->width; ++x)
+        pixels.push_back(glyph->Ink(x, y) ? kWhite : kBlack);
+    Image image(static_cast<uint8_t>(glyph->width), static_cast<uint8_t>(height),
+                std::move(pixels));
     image.offsetY = static_cast<int8_t>(height > 0 ? top : 0);
     image.keyed = 1;
     font.AddImage(std::move(image));

@@ -18,9 +18,9 @@ bool ParseGlyphPictures(std::string_view fileName, std::string_view text, int32_
   int32_t openLine = 0;
   auto finish = [&]() {
     if (open != nullptr && open->Height() != rowCount) {
-      error = Where(fileName, openLine, "the glyph of '" + std::string(1, open->character) + "' has " +
-                                            std::to_string(open->Height()) + " rows, not " +
-                                            std::to_string(rowCount));
+      error = Where(fileName, openLine,
+                    "the glyph of '" + std::string(1, open->character) + "' has " +
+                        std::to_string(open->Height()) + " rows, not " + std::to_string(rowCount));
       return false;
     }
     open = nullptr;

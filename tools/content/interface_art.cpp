@@ -1,5 +1,7 @@
-// The menu screens' pictures. Each one is drawn where the screens put it and cut out with its
-// anchor, so that the pieces of one picture meet without a seam once they have slid in.
+// The menu screens' pictures.
+//
+// Each one is drawn where the screens put it and cut out with its anchor, so that the pieces of
+// one picture meet without a seam once they have slid in.
 #include "interface_art.h"
 
 #include <array>
@@ -87,7 +89,9 @@ Surface TitleBar() {
   bar.FillRect(0, 1, kScreenWidth, 2, kNavy4);
   FillGradient(bar, Rect{0, kScreenWidth, 2, kBarBodyBottom}, kNavy3, kNavy1);
   const std::array<Colour, 4> edge = {kNavy0, kSky, kNavy3, kNavy0};
-  for (int32_t i = 0; i < 4; ++i) bar.FillRect(0, kBarBodyBottom + i, kScreenWidth, kBarBodyBottom + i + 1, edge[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < 4; ++i)
+    bar.FillRect(0, kBarBodyBottom + i, kScreenWidth, kBarBodyBottom + i + 1,
+                 edge[static_cast<size_t>(i)]);
   // A groove sets each cap off from the title.
   for (int32_t x : {kCapWidth - 2, kScreenWidth - kCapWidth}) {
     bar.FillRect(x, 2, x + 1, kBarBodyBottom, kNavy0);
@@ -129,7 +133,8 @@ Image MainTitle(const ArtSources& sources, const Surface& bar) {
 }
 
 // A title in the bold capitals set twice as large, each letter in the next block colour.
-Image WordTitle(const ArtSources& sources, const Surface& bar, std::string_view text, size_t firstColour) {
+Image WordTitle(const ArtSources& sources, const Surface& bar, std::string_view text,
+                size_t firstColour) {
   Surface title = TitlePiece(bar);
   const Setting setting{2, 1, 3};
   const int32_t width = SetWidth(sources.bold, text, setting);
@@ -216,7 +221,8 @@ Image MenuMarker() {
 Image PanelHeader() {
   Surface piece(kHeaderWidth, kHeaderHeight);
   const std::array<Colour, 5> rows = {kNavy0, kNavy4, kNavy3, kNavy2, kNavy0};
-  for (int32_t y = 0; y < kHeaderHeight; ++y) piece.FillRect(0, y, kHeaderWidth, y + 1, rows[static_cast<size_t>(y)]);
+  for (int32_t y = 0; y < kHeaderHeight; ++y)
+    piece.FillRect(0, y, kHeaderWidth, y + 1, rows[static_cast<size_t>(y)]);
   DrawBlock(piece, kHeaderWidth / 2 - 2, 0, 5, kGold);
   return Whole(piece, kHeaderWidth / 2, kHeaderHeight - 1, false);
 }
@@ -276,7 +282,8 @@ void DrawArrow(Surface& s, int32_t x, bool up, Colour colour) {
     const int32_t y = up ? i : 16 - i;
     if (i < 4) {
       const int32_t half = i;
-      for (int32_t dx = -half; dx <= half; ++dx) s.SetPixel(x + dx, y, dx < 0 ? light : dx > 0 ? dark : colour);
+      for (int32_t dx = -half; dx <= half; ++dx)
+        s.SetPixel(x + dx, y, dx < 0 ? light : dx > 0 ? dark : colour);
     } else if (i < 16) {
       s.SetPixel(x - 1, y, light);
       s.SetPixel(x, y, colour);
@@ -367,7 +374,8 @@ Image CompleteMark() {
   mark.FillRect(1, 0, kBusySize - 1, kBusySize, kInk);
   mark.FillRect(0, 1, kBusySize, kBusySize - 1, kInk);
   DrawBlock(mark, 1, 1, kBusySize - 2, kGreen);
-  const std::array<std::array<int32_t, 2>, 6> tick = {{{2, 5}, {3, 6}, {4, 7}, {5, 6}, {6, 5}, {7, 4}}};
+  const std::array<std::array<int32_t, 2>, 6> tick = {
+      {{2, 5}, {3, 6}, {4, 7}, {5, 6}, {6, 5}, {7, 4}}};
   for (const auto& p : tick) mark.SetPixel(p[0] + 1, p[1], kWhite);
   mark.SetPixel(9, 3, kWhite);
   return Whole(mark, kBusySize / 2, kBusySize / 2, true);
@@ -382,7 +390,8 @@ Image BusyFrame(int32_t frame) {
   for (int32_t i = 0; i < 4; ++i) {
     const int32_t age = (frame - i + 4) % 4;
     const Colour colour = age == 0 ? kYellow : age == 1 ? Darker(kYellow, 40) : kNavy3;
-    DrawBlock(busy, places[static_cast<size_t>(i)][0], places[static_cast<size_t>(i)][1], 4, colour);
+    DrawBlock(busy, places[static_cast<size_t>(i)][0], places[static_cast<size_t>(i)][1], 4,
+              colour);
   }
   return Whole(busy, kBusySize / 2, kBusySize / 2, true);
 }
@@ -401,9 +410,10 @@ void BuildInterface(const ArtSources& sources, SpriteSheet& sheet, ImageNames& n
   sheet.AddImage(MenuHeader());
 
   const Surface row = RowBar();
-  sheet.AddImage(Cut(row, Rect{0, kLabelLeft - kRowLeft, 0, kRowHeight}, kLeftEndAnchorX - kRowLeft, kRowAnchorY, false));
-  sheet.AddImage(Cut(row, Rect{kRightEndLeft - kRowLeft, kRowWidth, 0, kRowHeight}, kRightEndAnchorX - kRightEndLeft,
+  sheet.AddImage(Cut(row, Rect{0, kLabelLeft - kRowLeft, 0, kRowHeight}, kLeftEndAnchorX - kRowLeft,
                      kRowAnchorY, false));
+  sheet.AddImage(Cut(row, Rect{kRightEndLeft - kRowLeft, kRowWidth, 0, kRowHeight},
+                     kRightEndAnchorX - kRightEndLeft, kRowAnchorY, false));
   for (std::string_view label : {"NEW GAME", "RESUME", "OPTIONS", "HIGHSCORES", "HELP"})
     sheet.AddImage(RowLabel(sources, row, label));
   sheet.AddImage(MenuMarker());

@@ -1,6 +1,8 @@
-// The intro's pictures. The intro draws every frame over the last one without clearing, so a
-// falling letter carries rows of sky above and below it that wipe out where it was before; the
-// sky is one flat colour wherever the letters pass.
+// The intro's pictures.
+//
+// The intro draws every frame over the last one without clearing, so a falling letter carries
+// rows of sky above and below it that wipe out where it was before; the sky is one flat colour
+// wherever the letters pass.
 #include "intro_art.h"
 
 #include <cstdlib>
@@ -91,9 +93,10 @@ void BuildIntro(const ArtSources& sources, SpriteSheet& sheet, ImageNames& names
     Surface piece((last - first + 1) * kCell, kTrailAbove + logo.Rows() * kCell + kTrailBelow);
     piece.Clear(kNight);
     logo.Draw(piece, 0, kTrailAbove, kCell, first, last);
-    const std::string name =
-        letter < letters.size() ? std::string(1, letters[letter]) : "letter_" + std::to_string(letter);
-    names[name] = static_cast<int32_t>(sheet.AddImage(Placed(piece, left + first * kCell, kLogoTop - kTrailAbove)));
+    const std::string name = letter < letters.size() ? std::string(1, letters[letter])
+                                                     : "letter_" + std::to_string(letter);
+    names[name] = static_cast<int32_t>(
+        sheet.AddImage(Placed(piece, left + first * kCell, kLogoTop - kTrailAbove)));
     ++letter;
     first = last + 1;
   }
@@ -110,8 +113,10 @@ void BuildIntro(const ArtSources& sources, SpriteSheet& sheet, ImageNames& names
   for (size_t i = 0; i < kBlockColours.size(); ++i) {
     Surface dot(kDotSize, kDotSize);
     DrawBlock(dot, 0, 0, kDotSize, kBlockColours[i]);
-    const int32_t x = (kScreenWidth - dotsWidth) / 2 + static_cast<int32_t>(i) * (kDotSize + kDotGap);
-    names["dot_" + std::to_string(i)] = static_cast<int32_t>(sheet.AddImage(Placed(dot, x, kDotTop)));
+    const int32_t x =
+        (kScreenWidth - dotsWidth) / 2 + static_cast<int32_t>(i) * (kDotSize + kDotGap);
+    names["dot_" + std::to_string(i)] =
+        static_cast<int32_t>(sheet.AddImage(Placed(dot, x, kDotTop)));
   }
 }
 

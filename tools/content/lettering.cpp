@@ -18,7 +18,8 @@ void Stencil::Set(int32_t x, int32_t y, int32_t letter) {
   cells[static_cast<size_t>(y * width + x)] = letter;
 }
 
-int32_t SetWidth(const std::vector<GlyphPicture>& glyphs, std::string_view text, const Setting& setting) {
+int32_t SetWidth(const std::vector<GlyphPicture>& glyphs, std::string_view text,
+                 const Setting& setting) {
   int32_t columns = 0;
   bool first = true;
   for (char c : text) {
@@ -61,7 +62,8 @@ void SetText(Stencil& stencil, int32_t x, int32_t y, const std::vector<GlyphPict
   }
 }
 
-void PaintStencil(Surface& surface, int32_t x, int32_t y, const Stencil& stencil, const LetterPaint& paint) {
+void PaintStencil(Surface& surface, int32_t x, int32_t y, const Stencil& stencil,
+                  const LetterPaint& paint) {
   auto ink = [&](int32_t sx, int32_t sy) { return stencil.At(sx, sy) >= 0; };
   auto nearInk = [&](int32_t sx, int32_t sy) {
     for (int32_t dy = -1; dy <= 1; ++dy)
@@ -72,7 +74,8 @@ void PaintStencil(Surface& surface, int32_t x, int32_t y, const Stencil& stencil
   if (paint.shadow != 0) {
     for (int32_t sy = -1; sy <= stencil.Height() + 1; ++sy)
       for (int32_t sx = -1; sx <= stencil.Width() + 1; ++sx)
-        if (!nearInk(sx, sy) && nearInk(sx - 1, sy - 1)) surface.SetPixel(x + sx, y + sy, paint.shadow);
+        if (!nearInk(sx, sy) && nearInk(sx - 1, sy - 1))
+          surface.SetPixel(x + sx, y + sy, paint.shadow);
   }
   if (paint.outline != 0) {
     for (int32_t sy = -1; sy <= stencil.Height(); ++sy)

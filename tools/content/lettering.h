@@ -37,7 +37,8 @@ struct Setting {
 };
 
 // Width in pixels of text set in the glyphs; characters without a glyph take no room.
-int32_t SetWidth(const std::vector<GlyphPicture>& glyphs, std::string_view text, const Setting& setting);
+int32_t SetWidth(const std::vector<GlyphPicture>& glyphs, std::string_view text,
+                 const Setting& setting);
 
 // Sets text into the stencil with its top-left at (x, y); the letters are numbered from 0 in
 // reading order, spaces not counted.
@@ -48,10 +49,11 @@ struct LetterPaint {
   std::function<Colour(int32_t letter)> colour;  // the body colour of each letter
   bool bevel = true;                             // light top and left edges, dark bottom and right
   Colour outline = 0;                            // drawn around the letters when not 0
-  Colour shadow = 0;                             // drawn one pixel below right of the outline when not 0
+  Colour shadow = 0;                             // drawn below right of the outline when not 0
 };
 
 // Paints the stencil onto the surface with its top-left at (x, y).
-void PaintStencil(Surface& surface, int32_t x, int32_t y, const Stencil& stencil, const LetterPaint& paint);
+void PaintStencil(Surface& surface, int32_t x, int32_t y, const Stencil& stencil,
+                  const LetterPaint& paint);
 
 }  // namespace zintaro::content

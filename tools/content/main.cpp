@@ -16,6 +16,7 @@
 #include "interface_art.h"
 #include "intro_art.h"
 #include "lettering.h"
+#include "platform/capture_files.h"
 #include "sound_synth.h"
 #include "source_text.h"
 
@@ -32,8 +33,11 @@ class Builder {
     std::vector<GlyphPicture> fontGlyphs, boldGlyphs;
     BlockPicture logo, pile;
     std::string text;
-    if (!Read("font.txt", text) || !ParseGlyphPictures("font.txt", text, kFontRows, fontGlyphs, error)) return false;
-    if (!Read("letters.txt", text) || !ParseGlyphPictures("letters.txt", text, kBoldRows, boldGlyphs, error))
+    if (!Read("font.txt", text) ||
+        !ParseGlyphPictures("font.txt", text, kFontRows, fontGlyphs, error))
+      return false;
+    if (!Read("letters.txt", text) ||
+        !ParseGlyphPictures("letters.txt", text, kBoldRows, boldGlyphs, error))
       return false;
     if (!Read("logo.txt", text) || !logo.Parse("logo.txt", text, error)) return false;
     if (!Read("intro_pile.txt", text) || !pile.Parse("intro_pile.txt", text, error)) return false;
@@ -51,7 +55,8 @@ class Builder {
     if (!Read("interface.anim.txt", text) ||
         !ParseAnimScript("interface.anim.txt", text, interfaceNames, interfaceAnimation, error))
       return false;
-    if (!Read("intro.anim.txt", text) || !ParseAnimScript("intro.anim.txt", text, introNames, introAnimation, error))
+    if (!Read("intro.anim.txt", text) ||
+        !ParseAnimScript("intro.anim.txt", text, introNames, introAnimation, error))
       return false;
 
     std::vector<SoundSpec> sounds;
@@ -62,7 +67,8 @@ class Builder {
       std::filesystem::create_directories(out / folder, failure);
       if (failure) return Fail("cannot make " + (out / folder).string());
     }
-    return SaveSheet(font, "Game_Sprite/font.spr") && SaveSheet(interfaceSheet, "Game_Sprite/interface.spr") &&
+    return SaveSheet(font, "Game_Sprite/font.spr") &&
+           SaveSheet(interfaceSheet, "Game_Sprite/interface.spr") &&
            SaveSheet(introSheet, "Game_Sprite/intro.spr") &&
            SaveAnimation(interfaceAnimation, "Game_Animation/interface.ani") &&
            SaveAnimation(introAnimation, "Game_Animation/intro.ani") && SaveSounds(sounds);
@@ -81,19 +87,8 @@ class Builder {
     return Fail("cannot read " + (assets / name).string());
   }
 
-  // The mask of each image marks its pixels that are not 0.
-  static void AddMasks(SpriteSheet& sheet) {
-    for (uint32_t i = 0; i < sheet.ImageCount(); ++i) {
-      const Image& image = *sheet.Get(i);
-      Mask mask(image.Width(), image.Height());
-      for (int32_t y = 0; y < image.Height(); ++y)
-        for (int32_t x = 0; x < image.Width(); ++x) mask.SetBit(x, y, image.PixelAt(x, y) != 0);
-      sheet.AddMask(std::move(mask));
-    }
-  }
-
   bool SaveSheet(SpriteSheet& sheet, const char* name) {
-    AddMasks(sheet);
+    sheet.MakeMasks();
     if (sheet.Save((out / name).string())) return true;
     return Fail("cannot write " + (out / name).string());
   }
@@ -106,7 +101,8 @@ class Builder {
   bool SaveSounds(const std::vector<SoundSpec>& sounds) {
     for (const SoundSpec& sound : sounds) {
       const std::filesystem::path path = out / "Game_Sound" / (sound.name + ".wav");
-      if (!WriteWav(path.string(), Synthesize(sound))) return Fail("cannot write " + path.string());
+      if (!platform::WriteWav(path.string(), Synthesize(sound)))
+        return Fail("cannot write " + path.string());
     }
     return true;
   }

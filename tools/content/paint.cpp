@@ -42,7 +42,8 @@ void FillGradient(Surface& surface, const Rect& area, Colour top, Colour bottom)
   const int32_t rows = area.bottom - area.top;
   for (int32_t row = 0; row < rows; ++row) {
     const int32_t percent = rows > 1 ? row * 100 / (rows - 1) : 0;
-    surface.FillRect(area.left, area.top + row, area.right, area.top + row + 1, Mix(top, bottom, percent));
+    surface.FillRect(area.left, area.top + row, area.right, area.top + row + 1,
+                     Mix(top, bottom, percent));
   }
 }
 

@@ -1,4 +1,4 @@
-// Drawing helpers for the content builder: mixing colours, bevelled blocks, rounded plates, cutting images.
+// The content builder's drawing: mixed colours, bevelled blocks, rounded plates, cut images.
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,8 @@ constexpr Colour kCyan = 0x47FF;
 constexpr Colour kBlue = 0x421F;
 constexpr Colour kMagenta = 0xFA1F;
 constexpr Colour kGrey = 0x8410;
-constexpr std::array<Colour, 7> kBlockColours = {kRed, kYellow, kGreen, kCyan, kBlue, kMagenta, kGrey};
+constexpr std::array<Colour, 7> kBlockColours = {kRed,  kYellow,  kGreen, kCyan,
+                                                 kBlue, kMagenta, kGrey};
 
 // The menu screens write their text in this pale grey and a selected row in pure red.
 constexpr Colour kMenuText = 0xD67A;

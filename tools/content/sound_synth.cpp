@@ -1,10 +1,9 @@
-// Making and writing the sound effects.
+// Making the sound effects from their descriptions.
 #include "sound_synth.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <numbers>
 
 #include "source_text.h"
@@ -131,7 +130,8 @@ bool ParseSounds(std::string_view fileName, std::string_view text, std::vector<S
       return false;
     }
     if (sounds.empty()) {
-      error = Where(fileName, line.number, "a tone belongs to a sound; start one with 'sound NAME'");
+      error =
+          Where(fileName, line.number, "a tone belongs to a sound; start one with 'sound NAME'");
       return false;
     }
     Tone tone;
@@ -154,7 +154,8 @@ std::vector<uint8_t> Synthesize(const SoundSpec& sound) {
   uint32_t seed = 0x2545F491u;
   for (const Tone& tone : sound.tones) {
     const auto first = static_cast<size_t>(tone.startMs) * kSampleRate / 1000;
-    const auto samples = static_cast<int32_t>(static_cast<int64_t>(tone.lengthMs) * kSampleRate / 1000);
+    const auto samples =
+        static_cast<int32_t>(static_cast<int64_t>(tone.lengthMs) * kSampleRate / 1000);
     double phase = 0;
     double smooth = 0;
     for (int32_t i = 0; i < samples && first + static_cast<size_t>(i) < count; ++i) {
@@ -183,39 +184,6 @@ std::vector<uint8_t> Synthesize(const SoundSpec& sound) {
     out[i] = static_cast<uint8_t>(std::lround(v));
   }
   return out;
-}
-
-bool WriteWav(const std::string& path, const std::vector<uint8_t>& samples) {
-  std::vector<uint8_t> file;
-  auto text = [&file](const char* four) { file.insert(file.end(), four, four + 4); };
-  auto u32 = [&file](uint32_t v) {
-    for (int32_t i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto u16 = [&file](uint32_t v) {
-    file.push_back(static_cast<uint8_t>(v));
-    file.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  const auto dataSize = static_cast<uint32_t>(samples.size());
-  const uint32_t pad = dataSize % 2;
-  text("RIFF");
-  u32(4 + 8 + 16 + 8 + dataSize + pad);
-  text("WAVE");
-  text("fmt ");
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // one channel
-  u32(kSampleRate);
-  u32(kSampleRate);  // bytes a second
-  u16(1);            // block alignment
-  u16(8);            // bits a sample
-  text("data");
-  u32(dataSize);
-  file.insert(file.end(), samples.begin(), samples.end());
-  if (pad != 0) file.push_back(0);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  return static_cast<bool>(out);
 }
 
 }  // namespace zintaro::content

@@ -1,4 +1,4 @@
-// Sound effects made from short descriptions of tones, written as 8-bit mono WAV files.
+// Sound effects made from short descriptions of tones, as 8-bit mono samples.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +39,5 @@ bool ParseSounds(std::string_view fileName, std::string_view text, std::vector<S
 
 // The sound's unsigned 8-bit samples, silence at 128, as long as its last tone lasts.
 std::vector<uint8_t> Synthesize(const SoundSpec& sound);
-
-// A RIFF/WAVE file with a PCM "fmt " chunk (1 channel, 8 bits, 8000 samples a second) and the
-// samples in its "data" chunk. False when the file cannot be written.
-bool WriteWav(const std::string& path, const std::vector<uint8_t>& samples);
 
 }  // namespace zintaro::content

@@ -9,7 +9,8 @@
 #include "gfx/font.h"
 #include "gfx/sprite_sheet.h"
 #include "gfx/surface.h"
-#include "png_file.h"
+#include "platform/capture_files.h"
+#include "screens/help_screen.h"
 
 namespace zintaro::tools {
 
@@ -94,13 +95,16 @@ Surface Options(Kit& kit) {
 Surface Highscores(Kit& kit) {
   Surface s(kWidth, kHeight);
   PanelFrame(s, kit, 2, true, true);
-  const char* names[10] = {"MWMWMWMWMWMWMWM", "ZINTARO", "AAAAAAAAAAAAAAA", "QUICK FOX", "JOHN 99",
-                           "AAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAA"};
+  const char* names[10] = {"MWMWMWMWMWMWMWM", "ZINTARO",         "AAAAAAAAAAAAAAA",
+                           "QUICK FOX",       "JOHN 99",         "AAAAAAAAAAAAAAA",
+                           "AAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAA",
+                           "AAAAAAAAAAAAAAA"};
   const char* scores[10] = {"0000012345", "0000009876", "0000000000", "0000000000", "0000000000",
                             "0000000000", "0000000000", "0000000000", "0000000000", "0000000000"};
   for (int32_t i = 0; i < 10; ++i) {
     const int32_t y = 48 + 16 * i;
-    Text(s, kit, kCentre - 70, y, i == 3 ? std::string(names[i]) + "_" : names[i], i == 3 ? kSelected : kMenuText);
+    Text(s, kit, kCentre - 70, y, i == 3 ? std::string(names[i]) + "_" : names[i],
+         i == 3 ? kSelected : kMenuText);
     Text(s, kit, kCentre + 30, y, scores[i], kMenuText);
   }
   Text(s, kit, 34, 208, "DONE", kMenuText);
@@ -112,11 +116,7 @@ Surface Help(Kit& kit) {
   Surface s(kWidth, kHeight);
   PanelFrame(s, kit, 3, false, false);
   Text(s, kit, 34, 208, "DONE", 0xD67A);
-  Text(s, kit, 14, 60,
-       "Clear the grid by selecting two or more\nblocks that are merged together.\n\nOne colour of each "
-       "block may be left to\nclear the level.\n\nIn game text right to left\n  - Total Score\n  - Level "
-       "Score\n  - Level\n  - Difficulty",
-       kMenuText);
+  Text(s, kit, 14, 60, HelpScreen::kText, kMenuText);
   return s;
 }
 
@@ -128,7 +128,8 @@ Surface Online(Kit& kit, int32_t status, uint32_t busyFrame) {
     PutKeyed(s, kit, 25, kCentre - 55, 68 + 30 * row);
   }
   const char* messages[5] = {"Select connect to submit your\nhighest score", "Dialing Connection.",
-                             "Exchanging data.", "Complete.", "An error occured. Please try later."};
+                             "Exchanging data.", "Complete.",
+                             "An error occured. Please try later."};
   Text(s, kit, kCentre - 60, 170, messages[status], kMenuText);
   Text(s, kit, 34, 208, "DONE", kMenuText);
   Text(s, kit, 115, 208, status == 1 || status == 2 ? "STOP" : "CONNECT", kMenuText);
@@ -166,7 +167,8 @@ bool WriteMockups(const std::string& gameDir, const std::string& outDir, int32_t
   Kit kit;
   SpriteSheet intro;
   Animation introAnimation;
-  if (!kit.interface.Load(gameDir + "/Game_Sprite/interface.spr") || !kit.font.Load(gameDir + "/Game_Sprite/font.spr") ||
+  if (!kit.interface.Load(gameDir + "/Game_Sprite/interface.spr") ||
+      !kit.font.Load(gameDir + "/Game_Sprite/font.spr") ||
       !intro.Load(gameDir + "/Game_Sprite/intro.spr") ||
       !introAnimation.Load(gameDir + "/Game_Animation/intro.ani")) {
     std::fprintf(stderr, "cannot load the content under %s\n", gameDir.c_str());
@@ -192,7 +194,8 @@ bool WriteMockups(const std::string& gameDir, const std::string& outDir, int32_t
   for (Shot& shot : shots) {
     std::string name = shot.name != nullptr ? shot.name : "intro_" + std::to_string(introShot++);
     const std::string path = outDir + "/" + name + ".png";
-    if (!WritePng(path, Scaled(shot.surface, scale))) {
+    const Surface picture = Scaled(shot.surface, scale);
+    if (!platform::WritePng(path, picture.Pixels(), picture.Width(), picture.Height())) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return false;
     }

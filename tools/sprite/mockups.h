@@ -1,5 +1,6 @@
-// Pictures of the menu screens and the intro as they stand once everything has slid in, drawn
-// from the built content, for checking the art before (or beside) the screens themselves.
+// Pictures of the menu screens and the intro at rest, drawn from the built content.
+//
+// They show the art as it stands once everything has slid in, beside the screens themselves.
 #pragma once
 
 #include <string>

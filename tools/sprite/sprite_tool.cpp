@@ -10,7 +10,7 @@
 #include "gfx/sprite_sheet.h"
 #include "gfx/surface.h"
 #include "mockups.h"
-#include "png_file.h"
+#include "platform/capture_files.h"
 
 namespace zintaro::tools {
 
@@ -67,7 +67,8 @@ void DrawCell(Surface& surface, const Image& image, int32_t left, int32_t top, i
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
       Colour colour = image.PixelAt(x / scale, y / scale);
-      if (image.keyed != 0 && colour == 0) colour = ((x / 4 + y / 4) % 2 == 0) ? kCheckLight : kCheckDark;
+      if (image.keyed != 0 && colour == 0)
+        colour = ((x / 4 + y / 4) % 2 == 0) ? kCheckLight : kCheckDark;
       Plot(surface, left + x, top + y, colour);
     }
   }
@@ -92,7 +93,8 @@ int Show(const std::string& sheetPath, const std::string& pngPath, int32_t scale
   };
   std::vector<Place> places;
   int32_t widest = 0;
-  for (uint32_t i = 0; i < sheet.ImageCount(); ++i) widest = std::max(widest, sheet.Get(i)->Width() * scale);
+  for (uint32_t i = 0; i < sheet.ImageCount(); ++i)
+    widest = std::max(widest, sheet.Get(i)->Width() * scale);
   const int32_t sheetWidth = std::max(kSheetWidth, widest + 2 * kMargin + 8);
   int32_t x = kMargin + 4, y = kMargin + 4, rowHeight = 0;
   for (uint32_t i = 0; i < sheet.ImageCount(); ++i) {
@@ -116,7 +118,7 @@ int Show(const std::string& sheetPath, const std::string& pngPath, int32_t scale
     DrawCell(surface, image, places[i].x, places[i].y, scale);
     DrawNumber(surface, places[i].x, places[i].y + image.Height() * scale + 3, i);
   }
-  if (!WritePng(pngPath, surface)) {
+  if (!platform::WritePng(pngPath, surface.Pixels(), surface.Width(), surface.Height())) {
     std::fprintf(stderr, "cannot write %s\n", pngPath.c_str());
     return 1;
   }
@@ -129,13 +131,16 @@ int Info(const std::string& sheetPath) {
     std::fprintf(stderr, "cannot load %s\n", sheetPath.c_str());
     return 1;
   }
-  std::printf("%u images, %u masks, next id %u\n", sheet.ImageCount(), sheet.MaskCount(), sheet.NextImageId());
+  std::printf("%u images, %u masks, next id %u\n", sheet.ImageCount(), sheet.MaskCount(),
+              sheet.NextImageId());
   std::printf("index  size      offset     pivot      keyed\n");
   for (uint32_t i = 0; i < sheet.ImageCount(); ++i) {
     const Image& image = *sheet.Get(i);
     const std::string size = std::to_string(image.Width()) + "x" + std::to_string(image.Height());
-    const std::string offset = "(" + std::to_string(image.offsetX) + "," + std::to_string(image.offsetY) + ")";
-    const std::string pivot = "(" + std::to_string(image.pivotX) + "," + std::to_string(image.pivotY) + ")";
+    const std::string offset =
+        "(" + std::to_string(image.offsetX) + "," + std::to_string(image.offsetY) + ")";
+    const std::string pivot =
+        "(" + std::to_string(image.pivotX) + "," + std::to_string(image.pivotY) + ")";
     std::printf("%5u  %-8s  %-9s  %-9s  %s\n", i, size.c_str(), offset.c_str(), pivot.c_str(),
                 image.keyed != 0 ? "yes" : "no");
   }
