@@ -17,14 +17,14 @@ constexpr size_t kChunkHeaderSize = 8;
 }  // namespace
 
 bool SoundClip::Load(const std::string& path) {
-  samples_.clear();
+  samples.clear();
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes)) return false;
   return LoadFromMemory(bytes.data(), bytes.size());
 }
 
 bool SoundClip::LoadFromMemory(const uint8_t* data, size_t size) {
-  samples_.clear();
+  samples.clear();
   if (size < kRiffHeaderSize || std::memcmp(data, "RIFF", 4) != 0 ||
       std::memcmp(data + 8, "WAVE", 4) != 0)
     return false;
@@ -45,10 +45,10 @@ bool SoundClip::LoadFromMemory(const uint8_t* data, size_t size) {
     // Chunks are padded to an even size; the pad byte is not counted in the size.
     offset = start + chunkSize + (chunkSize & 1u);
   }
-  if (found != nullptr) samples_.assign(found, found + foundLength);
+  if (found != nullptr) samples.assign(found, found + foundLength);
   return true;
 }
 
-void SoundClip::Assign(std::vector<uint8_t> samples) { samples_ = std::move(samples); }
+void SoundClip::Assign(std::vector<uint8_t> bytes) { samples = std::move(bytes); }
 
 }  // namespace zintaro

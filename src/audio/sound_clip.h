@@ -23,13 +23,13 @@ class SoundClip {
   // The same walk over a file already in memory.
   bool LoadFromMemory(const uint8_t* data, size_t size);
   // Takes the samples as they are (clips made by hand).
-  void Assign(std::vector<uint8_t> samples);
+  void Assign(std::vector<uint8_t> bytes);
 
-  const uint8_t* Samples() const { return samples_.data(); }
-  uint32_t Length() const { return static_cast<uint32_t>(samples_.size()); }
+  const uint8_t* Samples() const { return samples.data(); }
+  uint32_t Length() const { return static_cast<uint32_t>(samples.size()); }
 
  private:
-  std::vector<uint8_t> samples_;
+  std::vector<uint8_t> samples;
 };
 
 }  // namespace zintaro

@@ -39,41 +39,41 @@ void MixAdditive(Voice& voice, uint8_t* buffer, uint32_t count) {
 
 }  // namespace
 
-SoundDevice::SoundDevice(platform::WaveOut& output) : output_(output) {
-  for (Voice& voice : voices_) voice.mix = MixAdditive;
+SoundDevice::SoundDevice(platform::WaveOut& waveOut) : output(waveOut) {
+  for (Voice& voice : voices) voice.mix = MixAdditive;
 }
 
 SoundDevice::~SoundDevice() { Close(); }
 
 void SoundDevice::Open() {
   Close();
-  for (Voice& voice : voices_) voice = Voice{MixAdditive, 0, nullptr, false};
-  const uint32_t devices = output_.DeviceCount();
-  for (uint32_t id = 0; id < devices && !open_; ++id)
-    open_ = output_.Open(id, &SoundDevice::BufferDone, this);
-  queued_.store(0);
-  nextBuffer_ = 0;
+  for (Voice& voice : voices) voice = Voice{MixAdditive, 0, nullptr, false};
+  const uint32_t devices = output.DeviceCount();
+  for (uint32_t id = 0; id < devices && !open; ++id)
+    open = output.Open(id, &SoundDevice::BufferDone, this);
+  queued.store(0);
+  nextBuffer = 0;
 }
 
 void SoundDevice::Close() {
-  if (!open_) return;
-  output_.Reset();
-  output_.Close();
-  open_ = false;
+  if (!open) return;
+  output.Reset();
+  output.Close();
+  open = false;
 }
 
 int SoundDevice::Play(const SoundClip* clip, bool loop, bool steal, int voice) {
   if (clip == nullptr) return -1;
   if (voice == -1) {
     for (int i = 0; i < kVoiceCount && voice == -1; ++i)
-      if (voices_[static_cast<size_t>(i)].clip == nullptr) voice = i;
+      if (voices[static_cast<size_t>(i)].clip == nullptr) voice = i;
     for (int i = kVoiceCount - 1; i >= 0 && voice == -1 && steal; --i)
-      if (!voices_[static_cast<size_t>(i)].loop) voice = i;
+      if (!voices[static_cast<size_t>(i)].loop) voice = i;
     if (voice == -1) return -1;
   }
   if (voice < 0 || voice >= kVoiceCount) return -1;
 
-  Voice& chosen = voices_[static_cast<size_t>(voice)];
+  Voice& chosen = voices[static_cast<size_t>(voice)];
   if (chosen.clip != clip) {
     chosen.clip = clip;
     chosen.position = 0;
@@ -83,34 +83,34 @@ int SoundDevice::Play(const SoundClip* clip, bool loop, bool steal, int voice) {
 }
 
 void SoundDevice::StopAll() {
-  for (Voice& voice : voices_) voice.clip = nullptr;
+  for (Voice& voice : voices) voice.clip = nullptr;
 }
 
 void SoundDevice::Pump() {
-  // The buffer at nextBuffer_ is never one the output still holds: at most two are queued, and
+  // The buffer at nextBuffer is never one the output still holds: at most two are queued, and
   // the other one is the last handed over.
-  while (queued_.load() < 2) {
-    uint8_t* buffer = buffers_[nextBuffer_].data();
+  while (queued.load() < 2) {
+    uint8_t* buffer = buffers[nextBuffer].data();
     if (!MixBuffer(buffer)) return;
     // Counted before the write: the output may report the buffer done before Write returns.
-    queued_.fetch_add(1);
-    output_.Write(buffer, kBufferSize);
-    nextBuffer_ = 1 - nextBuffer_;
+    queued.fetch_add(1);
+    output.Write(buffer, kBufferSize);
+    nextBuffer = 1 - nextBuffer;
   }
 }
 
 bool SoundDevice::MixBuffer(uint8_t* buffer) {
-  const bool anyPlaying = std::any_of(voices_.begin(), voices_.end(),
+  const bool anyPlaying = std::any_of(voices.begin(), voices.end(),
                                       [](const Voice& voice) { return voice.clip != nullptr; });
   if (!anyPlaying) return false;
   std::fill_n(buffer, kBufferSize, uint8_t{128});
-  for (Voice& voice : voices_)
+  for (Voice& voice : voices)
     if (voice.clip != nullptr) voice.mix(voice, buffer, kBufferSize);
   return true;
 }
 
 void SoundDevice::BufferDone(void* instance) {
-  static_cast<SoundDevice*>(instance)->queued_.fetch_sub(1);
+  static_cast<SoundDevice*>(instance)->queued.fetch_sub(1);
 }
 
 }  // namespace zintaro

@@ -27,7 +27,7 @@ class SoundDevice {
   static constexpr uint32_t kBufferSize = 1592;  // 199 ms at 8000 samples a second
 
   // The output stays the caller's and must outlive the device.
-  explicit SoundDevice(platform::WaveOut& output);
+  explicit SoundDevice(platform::WaveOut& waveOut);
   ~SoundDevice();
   SoundDevice(const SoundDevice&) = delete;
   SoundDevice& operator=(const SoundDevice&) = delete;
@@ -47,21 +47,21 @@ class SoundDevice {
   // Mixes and queues buffers while fewer than two are queued and some voice plays.
   void Pump();
 
-  bool IsOpen() const { return open_; }
-  int32_t Queued() const { return queued_.load(); }
-  const Voice& VoiceAt(int index) const { return voices_[static_cast<size_t>(index)]; }
+  bool IsOpen() const { return open; }
+  int32_t Queued() const { return queued.load(); }
+  const Voice& VoiceAt(int index) const { return voices[static_cast<size_t>(index)]; }
 
  private:
   static void BufferDone(void* instance);
   bool MixBuffer(uint8_t* buffer);
 
-  platform::WaveOut& output_;
-  bool open_ = false;
-  std::array<std::array<uint8_t, kBufferSize>, 2> buffers_{};
+  platform::WaveOut& output;
+  bool open = false;
+  std::array<std::array<uint8_t, kBufferSize>, 2> buffers{};
   // Raised by the main thread, lowered by the output's thread when a buffer has played.
-  std::atomic<int32_t> queued_{0};
-  uint32_t nextBuffer_ = 0;
-  std::array<Voice, kVoiceCount> voices_{};
+  std::atomic<int32_t> queued{0};
+  uint32_t nextBuffer = 0;
+  std::array<Voice, kVoiceCount> voices{};
 };
 
 }  // namespace zintaro
