@@ -41,12 +41,6 @@ QueryVerdict Refuse(int status, std::string reason) {
 
 }  // namespace
 
-int32_t CheckValue(int32_t score, int32_t multiplier, int32_t addend) {
-  const uint32_t wrapped = static_cast<uint32_t>(score) * static_cast<uint32_t>(multiplier) +
-                           static_cast<uint32_t>(addend);
-  return static_cast<int32_t>(wrapped);
-}
-
 bool IsValidName(std::string_view name) {
   return !name.empty() && name.size() <= kMaxNameLength &&
          std::all_of(name.begin(), name.end(), [](char c) { return IsCapital(c) || IsDigit(c); });
@@ -100,7 +94,7 @@ QueryVerdict ReadQuery(const QueryParams& params, const ServiceSettings& setting
   }
   const auto scoreInt = static_cast<int32_t>(*scoreValue);
   if (static_cast<int32_t>(*checkValue) !=
-      CheckValue(scoreInt, settings.checkMultiplier, settings.checkAddend)) {
+      SubmissionCheckValue(scoreInt, settings.checkMultiplier, settings.checkAddend)) {
     return Refuse(403, "special does not match the score");
   }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/check_value.h"
 #include "score_entry.h"
 
 namespace zintaro::server {
@@ -34,9 +35,6 @@ struct QueryVerdict {
 
 // Decoded query parameters, as the HTTP layer hands them over.
 using QueryParams = std::multimap<std::string, std::string>;
-
-// The value the game sends beside a score: score × multiplier + addend, wrapping in 32 bits.
-int32_t CheckValue(int32_t score, int32_t multiplier, int32_t addend);
 
 // A name the game's name entry can produce: 1 to 15 capital letters and digits.
 bool IsValidName(std::string_view name);

@@ -125,7 +125,7 @@ inline std::string FetchTarget(const std::string& game = "Zintaro") {
 inline std::string SubmitTarget(const std::string& name, int32_t score,
                                 const std::string& game = "Zintaro") {
   return FetchTarget(game) + "&init=" + name + "&score=" + std::to_string(score) +
-         "&special=" + std::to_string(CheckValue(score, kMultiplier, kAddend));
+         "&special=" + std::to_string(SubmissionCheckValue(score, kMultiplier, kAddend));
 }
 
 using GameTable = std::array<ScoreEntry, kTableSize>;

@@ -65,7 +65,7 @@ TEST(ScoreServer, RefusesBadRequestsAndLeavesTheTableAlone) {
 
   const std::string script = testing::kScript;
   const std::string goodTail = "&score=100&special=" +
-                               std::to_string(CheckValue(100, testing::kMultiplier, testing::kAddend));
+                               std::to_string(SubmissionCheckValue(100, testing::kMultiplier, testing::kAddend));
   struct Case {
     const char* what;
     std::string target;
@@ -79,7 +79,7 @@ TEST(ScoreServer, RefusesBadRequestsAndLeavesTheTableAlone) {
       {"zero score", SubmitTarget("ANN", 0), "OK"},
       {"overflowing score",
        script + "?game=Zintaro&init=ANN&score=2147483648&special=" +
-           std::to_string(CheckValue(INT32_MIN, testing::kMultiplier, testing::kAddend)),
+           std::to_string(SubmissionCheckValue(INT32_MIN, testing::kMultiplier, testing::kAddend)),
        "OK"},
       {"missing special", script + "?game=Zintaro&init=ANN&score=100", "OK"},
       {"missing game", script + "?init=ANN" + goodTail, "OK"},
@@ -104,7 +104,7 @@ TEST(ScoreServer, RefusesBadRequestsAndLeavesTheTableAlone) {
   const size_t requests = 3 + std::size(cases);
   const std::vector<std::string> lines = server.LogLines(requests);
   EXPECT_EQ(lines.size(), requests);
-  const std::string keepCheck = std::to_string(CheckValue(1000, testing::kMultiplier, testing::kAddend));
+  const std::string keepCheck = std::to_string(SubmissionCheckValue(1000, testing::kMultiplier, testing::kAddend));
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("special="), std::string::npos) << line;
     EXPECT_EQ(line.find(keepCheck), std::string::npos) << line;

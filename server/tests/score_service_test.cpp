@@ -22,7 +22,7 @@ TEST(CheckValue, WrapsLikeSigned32BitArithmetic) {
       {2147483647, 2, 2, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckValue(c.score, c.multiplier, c.addend), c.expected) << c.score;
+    EXPECT_EQ(SubmissionCheckValue(c.score, c.multiplier, c.addend), c.expected) << c.score;
   }
 }
 

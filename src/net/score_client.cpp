@@ -101,12 +101,6 @@ std::string PercentEncode(std::string_view text) {
 
 }  // namespace
 
-int32_t SubmissionCheckValue(int32_t score, int32_t multiplier, int32_t addend) {
-  const uint32_t wrapped = static_cast<uint32_t>(score) * static_cast<uint32_t>(multiplier) +
-                           static_cast<uint32_t>(addend);
-  return static_cast<int32_t>(wrapped);
-}
-
 void ParseReply(std::string_view reply, HighscoreTable& table) {
   ReplyReader reader(reply);
   for (int pair = 0; pair < HighscoreTable::kEntryCount; ++pair) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "net/check_value.h"
 #include "net/server_address.h"
 #include "platform/connection.h"
 #include "platform/http_client.h"
@@ -36,10 +37,6 @@ class ExchangeListener {
  protected:
   ~ExchangeListener() = default;
 };
-
-// The check value the server verifies a submitted score by: score × multiplier + addend,
-// wrapping around in 32 bits.
-int32_t SubmissionCheckValue(int32_t score, int32_t multiplier, int32_t addend);
 
 // Reads up to ten "score name" pairs from the reply into the table, the first pair into the
 // tenth place and on upwards. A score takes the syntax of "%i" (decimal, 0x hex, leading-0
