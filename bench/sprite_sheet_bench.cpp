@@ -34,14 +34,8 @@ std::string WriteSheet(const char* name, const std::vector<std::pair<uint8_t, ui
   return path;
 }
 
-void BM_LoadMenuSheet(benchmark::State& state) {
-  // Titles, frame pieces, bands and icons: about as many pixels as the menus' sheet.
-  std::vector<std::pair<uint8_t, uint8_t>> sizes;
-  for (int i = 0; i < 5; ++i) sizes.emplace_back(140, 24);
-  for (int i = 0; i < 12; ++i) sizes.emplace_back(40, 20);
-  for (int i = 0; i < 6; ++i) sizes.emplace_back(160, 16);
-  for (int i = 0; i < 5; ++i) sizes.emplace_back(24, 24);
-  const std::string path = WriteSheet("zintaro_bench_menu.spr", sizes);
+// Loads the sheet at `path` once an iteration, then removes it and its masks.
+void LoadRepeatedly(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     SpriteSheet sheet;
     benchmark::DoNotOptimize(sheet.Load(path));
@@ -50,18 +44,23 @@ void BM_LoadMenuSheet(benchmark::State& state) {
   std::filesystem::remove(path);
   std::filesystem::remove(SpriteSheet::MaskPath(path));
 }
+
+void BM_LoadMenuSheet(benchmark::State& state) {
+  // Titles, frame pieces, bands and icons: about as many pixels as the menus' sheet.
+  std::vector<std::pair<uint8_t, uint8_t>> sizes;
+  for (int i = 0; i < 5; ++i) sizes.emplace_back(140, 24);
+  for (int i = 0; i < 12; ++i) sizes.emplace_back(40, 20);
+  for (int i = 0; i < 6; ++i) sizes.emplace_back(160, 16);
+  for (int i = 0; i < 5; ++i) sizes.emplace_back(24, 24);
+  const std::string path = WriteSheet("zintaro_bench_menu.spr", sizes);
+  LoadRepeatedly(state, path);
+}
 BENCHMARK(BM_LoadMenuSheet)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadFont(benchmark::State& state) {
   const std::vector<std::pair<uint8_t, uint8_t>> sizes(94, {7, 10});
   const std::string path = WriteSheet("zintaro_bench_font.spr", sizes);
-  for (auto _ : state) {
-    SpriteSheet sheet;
-    benchmark::DoNotOptimize(sheet.Load(path));
-    benchmark::DoNotOptimize(sheet.Get(0));
-  }
-  std::filesystem::remove(path);
-  std::filesystem::remove(SpriteSheet::MaskPath(path));
+  LoadRepeatedly(state, path);
 }
 BENCHMARK(BM_LoadFont)->Unit(benchmark::kMicrosecond);
 

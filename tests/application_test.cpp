@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless_platform.h"
+#include "script_commands.h"
 #include "test_files.h"
 
 namespace zintaro {
@@ -18,14 +19,6 @@ namespace {
 using platform::HeadlessPlatform;
 using platform::Message;
 using Kind = ScriptCommand::Kind;
-
-ScriptCommand Command(Kind kind, uint32_t count = 0, KeyCode key = KeyCode::None) {
-  ScriptCommand command;
-  command.kind = kind;
-  command.count = count;
-  command.key = key;
-  return command;
-}
 
 Message Posted(Message::Type type, uint32_t virtualKey = 0) {
   Message message;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/headless_platform.h"
+#include "script_commands.h"
 #include "test_files.h"
 
 namespace zintaro {
@@ -74,14 +75,6 @@ class ObservedApp : public GameApp {
 
   std::vector<int> presented;
 };
-
-ScriptCommand Command(Kind kind, uint32_t count = 0, KeyCode key = KeyCode::None) {
-  ScriptCommand command;
-  command.kind = kind;
-  command.count = count;
-  command.key = key;
-  return command;
-}
 
 class GameAppTest : public testing::Test {
  protected:
