@@ -67,10 +67,9 @@ std::string ReasonFor(int status) {
 }  // namespace
 
 ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, LogSink logValue)
-    : store(storeValue),
-      settings(std::move(settingsValue)),
+    : settings(std::move(settingsValue)),
       log(std::move(logValue)),
-      limiter(settings.ratePerMinute),
+      desk(storeValue, settings.service, settings.ratePerMinute),
       http(std::make_unique<httplib::Server>()) {
   const auto maxConnections = settings.maxConnections;
   // The library takes ownership of the queue it is handed.
@@ -149,35 +148,14 @@ void ScoreServer::Handle(const httplib::Request& request, httplib::Response& res
     Answer(response, 400, "body must be OK");
     return;
   }
-  if (IsSubmission(request.params) &&
-      !limiter.Allow(request.remote_addr, RateLimiter::Clock::now())) {
-    Answer(response, 429, "too many submissions");
-    return;
-  }
-  const QueryVerdict verdict = ReadQuery(request.params, settings.service);
-  if (verdict.status != 200) {
-    Answer(response, verdict.status, verdict.reason);
-    return;
-  }
-
-  const ScoreQuery& query = verdict.query;
-  std::optional<std::vector<ScoreEntry>> table;
-  if (query.kind == QueryKind::Submit) {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    table = store.Submit(query.game, query.name, query.score, now.count());
-    requestNote = "submit game=" + query.game + " name=" + query.name +
-                  " score=" + std::to_string(query.score);
-  } else {
-    table = store.Best(query.game);
-    requestNote = "fetch game=" + query.game;
-  }
-  if (!table) {
-    Answer(response, 500, "score table unavailable");
+  DeskReply reply = desk.Answer(request.remote_addr, request.params);
+  requestNote = std::move(reply.note);
+  if (reply.status != 200) {
+    Answer(response, reply.status, reply.body);
     return;
   }
   response.status = 200;
-  response.set_content(FormatReply(*table), "text/plain");
+  response.set_content(reply.body, "text/plain");
 }
 
 void ScoreServer::Log(const httplib::Request& request, const httplib::Response& response) {

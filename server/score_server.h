@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "rate_limiter.h"
+#include "score_desk.h"
 #include "score_service.h"
 #include "score_store.h"
 
@@ -25,9 +25,6 @@ struct ServerSettings {
   size_t maxConnections = 256;  // connections held at once; those beyond are answered 503
   int timeoutSeconds = 5;       // for reading a request and writing a reply
 };
-
-// Receives one finished line of the request log.
-using LogSink = std::function<void(const std::string& line)>;
 
 class ScoreServer {
  public:
@@ -49,10 +46,9 @@ class ScoreServer {
   void Handle(const httplib::Request& request, httplib::Response& response);
   void Log(const httplib::Request& request, const httplib::Response& response);
 
-  ScoreStore& store;
   const ServerSettings settings;
   const LogSink log;
-  RateLimiter limiter;
+  ScoreDesk desk;
   std::unique_ptr<httplib::Server> http;
   int listenSocket = -1;
   std::atomic<bool> runCalled{false};

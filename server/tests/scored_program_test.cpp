@@ -108,9 +108,8 @@ class ScoredProcess {
 };
 
 std::string BuildSubmitTarget(const std::string& name, int32_t score) {
-  return testing::FetchTarget() + "&init=" + name + "&score=" + std::to_string(score) +
-         "&special=" +
-         std::to_string(SubmissionCheckValue(score, build::kCheckMultiplier, build::kCheckAddend));
+  return testing::SubmitTarget(name, score, "Zintaro", build::kCheckMultiplier,
+                               build::kCheckAddend);
 }
 
 TEST(ScoredProgram, ServesWithTheBuildsCheckAndStopsCleanlyOnSignals) {
