@@ -162,9 +162,9 @@ class Link {
 
   const std::string& Uri() const { return uri; }
 
-  // A new connection, or nullptr while a pause lasts or when connecting failed.
-  Connection Connect() {
-    {
+  // A new connection, or nullptr while a pause lasts (unless now) or when connecting failed.
+  Connection Connect(bool now = false) {
+    if (!now) {
       std::lock_guard lock(mutex);
       if (Clock::now() < nextAttempt) return nullptr;
     }
@@ -216,9 +216,9 @@ class Session {
   explicit Session(Link& linkValue) : link(linkValue) {}
 
   // Connects and prepares when needed; false when the database cannot be used now.
-  bool Ready() {
+  bool Ready(bool now = false) {
     if (connection) return true;
-    Connection fresh = link.Connect();
+    Connection fresh = link.Connect(now);
     if (!fresh) return false;
     for (const Prepared& statement : kStatements) {
       const Result prepared(PQprepare(fresh.get(), statement.name, statement.sql, 0, nullptr));
@@ -233,21 +233,28 @@ class Session {
   }
 
   // Runs a prepared statement with text parameters; nullptr on failure. A connection that
-  // broke is dropped, to be made anew after the link's pause.
-  Result Run(const char* name, const std::vector<std::string>& params) {
+  // broke is dropped, to be made anew after the link's pause. The first statement of an
+  // operation may be retried at once on a new connection, since a connection held idle while
+  // the database restarted only shows it is broken when it is used.
+  Result Run(const char* name, const std::vector<std::string>& params, bool first = false) {
     if (!Ready()) return nullptr;
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const std::string& param : params) values.push_back(param.c_str());
-    Result result(PQexecPrepared(connection.get(), name, static_cast<int>(values.size()),
-                                 values.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
-    if (PQstatus(connection.get()) != CONNECTION_OK) {
-      link.Lost(PQerrorMessage(connection.get()));
+    for (int attempt = 0;; ++attempt) {
+      Result result(PQexecPrepared(connection.get(), name, static_cast<int>(values.size()),
+                                   values.data(), nullptr, nullptr, 0));
+      const ExecStatusType status = PQresultStatus(result.get());
+      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+      if (PQstatus(connection.get()) == CONNECTION_OK) return nullptr;
+      const std::string reason = PQerrorMessage(connection.get());
       connection.reset();
+      if (!first || attempt > 0) {
+        link.Lost(reason.c_str());
+        return nullptr;
+      }
+      if (!Ready(true)) return nullptr;  // connecting told the link why
     }
-    return nullptr;
   }
 
   PGconn* Raw() const { return connection.get(); }
@@ -280,9 +287,9 @@ class PostgresStore : public ScoreStore {
 
   // Makes or updates the tables, under a lock that keeps servers starting together in turn.
   bool Migrate() {
-    Session session(link);
-    if (!session.Ready()) return false;
-    PGconn* raw = session.Raw();
+    const Connection connection = link.Connect();
+    if (!connection) return false;
+    PGconn* raw = connection.get();
     const auto run = [raw](const char* sql) {
       const Result result(PQexec(raw, sql));
       const ExecStatusType status = PQresultStatus(result.get());
@@ -330,7 +337,7 @@ class PostgresStore : public ScoreStore {
       times.push_back(submission.submittedAt);
       tables.emplace(submission.game, std::vector<ScoreEntry>{});
     }
-    if (!session->Run("begin", {})) return std::nullopt;
+    if (!session->Run("begin", {}, true)) return std::nullopt;
     bool kept = session->Run("insert", {ArrayLiteral(games), ArrayLiteral(names),
                                         NumberArray(scores), NumberArray(times)}) != nullptr;
     for (auto& [game, table] : tables) {
@@ -349,21 +356,21 @@ class PostgresStore : public ScoreStore {
 
   std::optional<std::vector<ScoreEntry>> Best(std::string_view game) override {
     Lease session(*this);
-    const Result best = session->Run("best", {std::string(game)});
+    const Result best = session->Run("best", {std::string(game)}, true);
     if (!best) return std::nullopt;
     return ReadTable(best.get());
   }
 
   int64_t Count(std::string_view game) override {
     Lease session(*this);
-    const Result count = session->Run("count", {std::string(game)});
+    const Result count = session->Run("count", {std::string(game)}, true);
     if (!count || PQntuples(count.get()) != 1) return -1;
     return ReadNumber(count.get(), 0, 0).value_or(-1);
   }
 
   bool Answers() override {
     Lease session(*this);
-    return session->Run("ping", {}) != nullptr;
+    return session->Run("ping", {}, true) != nullptr;
   }
 
   std::unique_ptr<Allowances> OpenAllowances(int perMinute) override;
@@ -388,15 +395,17 @@ class PostgresStore : public ScoreStore {
       if (forget) lastForget = now;
     }
     // An address idle for a minute has its whole allowance back, the same as one never seen.
-    if (forget) session->Run("forget", {});
+    if (forget) session->Run("forget", {}, true);
     std::vector<std::string_view> addresses;
     std::vector<int> counts;
     for (const auto& [address, count] : wants) {
       addresses.push_back(address);
       counts.push_back(count);
     }
+    // Taken twice at worst, when the line broke after the database took it: a lost allowance
+    // costs a player a moment, never a score.
     const Result taken = session->Run(
-        "take", {ArrayLiteral(addresses), NumberArray(counts), std::to_string(perMinute)});
+        "take", {ArrayLiteral(addresses), NumberArray(counts), std::to_string(perMinute)}, !forget);
     if (!taken || PQntuples(taken.get()) != static_cast<int>(wants.size())) return std::nullopt;
     std::vector<int> granted;
     for (int row = 0; row < PQntuples(taken.get()); ++row) {
