@@ -3,7 +3,7 @@
 set -eu
 
 packages="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-libsdl2-dev libpng-dev libcurl4-openssl-dev libsqlite3-dev libcpp-httplib-dev
+libsdl2-dev libpng-dev libcurl4-openssl-dev libsqlite3-dev libboost-dev libcpp-httplib-dev
 clang libclang-rt-14-dev"
 
 missing=""
