@@ -111,8 +111,10 @@ TEST_F(OnlineScores, ASubmissionCompletesAndTheNextExchangeFetches) {
   EXPECT_EQ(Pixel(33, 128), kDoneColour);
   EXPECT_NE(server.Requests()[0].find("&init=ZED&score=500&special="), std::string::npos);
   EXPECT_EQ(app->highscores.newEntryIndex, -1);
-  EXPECT_EQ(app->highscores.entries[9].score, 10);
-  EXPECT_EQ(std::string(app->highscores.entries[8].name.data()), "NINE");
+  // The server's scores join the local ones, best first.
+  EXPECT_EQ(std::string(app->highscores.entries[0].name.data()), "ZED");
+  EXPECT_EQ(std::string(app->highscores.entries[1].name.data()), "NINE");
+  EXPECT_EQ(app->highscores.entries[2].score, 10);
 
   app->KeyDown(KeyCode::RightMenu);
   ASSERT_TRUE(WaitFor(screen, 3, 2));
@@ -151,7 +153,7 @@ TEST_F(OnlineScores, StopEndsTheExchangeAndShowsThePromptAgain) {
   server.SetReply(200, "7 AGAIN");
   app->KeyDown(KeyCode::RightMenu);
   ASSERT_TRUE(WaitFor(screen, 3, 2));
-  EXPECT_EQ(app->highscores.entries[9].score, 7);
+  EXPECT_EQ(app->highscores.entries[0].score, 7);
 }
 
 TEST_F(OnlineScores, DoneDuringAnExchangeLeadsToTheHighscoresAndEndsIt) {
