@@ -229,6 +229,13 @@ TEST_F(Exchange, AStalledServerEndsInFailureAfterTheTimeOut) {
   EXPECT_EQ(Run(4), kFailed);
 }
 
+TEST_F(Exchange, AServerThatNeverStopsSendingEndsInFailureAfterTheTotalTimeOut) {
+  server_.SetDripping(20ms);
+  Client(platform::HttpOptions{5s, 300ms});
+  EXPECT_EQ(Run(4), kFailed);
+  EXPECT_EQ(Name(table_.entries[9]), "E9");
+}
+
 TEST(ReplyEntries, ReadsPairsFromTheTenthPlaceUpAndStopsAtTheFirstMismatch) {
   struct Case {
     std::string reply;
