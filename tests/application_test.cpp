@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 #include "script_commands.h"
 #include "test_files.h"
 

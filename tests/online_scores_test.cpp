@@ -10,7 +10,8 @@
 #include <thread>
 
 #include "http_test_server.h"
-#include "platform/headless_platform.h"
+#include "platform/common/desktop_connection.h"
+#include "platform/headless/headless_platform.h"
 #include "screens/game_app.h"
 #include "test_files.h"
 

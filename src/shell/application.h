@@ -10,7 +10,7 @@
 
 #include "audio/sound_device.h"
 #include "gfx/surface.h"
-#include "platform/platform.h"
+#include "machine/platform.h"
 #include "shell/key_code.h"
 
 namespace zintaro {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_wave_out.h"
-#include "platform/message_queue.h"
-#include "platform/platform.h"
-#include "platform/registry_file.h"
+#include "platform/headless/headless_wave_out.h"
+#include "platform/common/message_queue.h"
+#include "platform/common/networked_platform.h"
+#include "platform/common/registry_file.h"
 #include "shell/script.h"
 
 namespace zintaro::platform {
 
-class HeadlessPlatform : public Platform {
+class HeadlessPlatform : public NetworkedPlatform {
  public:
   // The clock starts at `seed` and moves only while the loop waits, so every frame is 16 ms after
   // the one before. `registryPath` empty keeps the device settings in memory.

@@ -1,5 +1,5 @@
 // The program: reads the command line and runs the game in a window or from a script.
-#include "platform/program.h"
+#include "platform/common/program.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,10 +8,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/desktop_keys.h"
-#include "platform/desktop_platform.h"
-#include "platform/headless_platform.h"
-#include "platform/single_instance.h"
+#include "platform/desktop/desktop_keys.h"
+#include "platform/desktop/desktop_platform.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/desktop/single_instance.h"
 #include "screens/game_app.h"
 #include "shell/command_line.h"
 #include "shell/script.h"

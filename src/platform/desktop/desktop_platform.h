@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_queue.h"
-#include "platform/platform.h"
-#include "platform/registry_file.h"
-#include "platform/sdl_wave_out.h"
-#include "platform/single_instance.h"
+#include "platform/common/message_queue.h"
+#include "platform/common/networked_platform.h"
+#include "platform/common/registry_file.h"
+#include "platform/desktop/sdl_wave_out.h"
+#include "platform/desktop/single_instance.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -22,7 +22,7 @@ union SDL_Event;
 
 namespace zintaro::platform {
 
-class DesktopPlatform : public Platform {
+class DesktopPlatform : public NetworkedPlatform {
  public:
   // `scale` 0 picks the largest whole factor (at most 4) that fits the screen. `guard`, when
   // given, hears later copies asking for the window.

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/connection.h"
-#include "platform/http_client.h"
-#include "platform/registry.h"
-#include "platform/wave_out.h"
+#include "machine/connection.h"
+#include "machine/http_client.h"
+#include "machine/registry.h"
+#include "machine/wave_out.h"
 
 namespace zintaro::platform {
 
@@ -72,10 +72,10 @@ class Platform {
   virtual WaveOut& Wave() = 0;
 
   // The score exchange's side of the machine: the data connection (one for the whole program),
-  // a new HTTP client, and the score server as "host[:port]". The defaults are the desktop's.
-  virtual Connection& DataConnection();
-  virtual std::unique_ptr<HttpClient> NewHttpClient();
-  virtual std::string ScoreServer();
+  // a new HTTP client, and the score server as "host[:port]".
+  virtual Connection& DataConnection() = 0;
+  virtual std::unique_ptr<HttpClient> NewHttpClient() = 0;
+  virtual std::string ScoreServer() = 0;
 };
 
 }  // namespace zintaro::platform

@@ -1,12 +1,12 @@
 // The machine on a Linux desktop: an SDL window, the keyboard, the sound card, the user's config.
-#include "platform/desktop_platform.h"
+#include "platform/desktop/desktop_platform.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 
-#include "platform/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 
 namespace zintaro::platform {
 namespace {

@@ -1,5 +1,5 @@
 // The machine without a window or a sound card, for tests and scripted runs.
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/capture_files.h"
+#include "platform/headless/capture_files.h"
 #include "shell/key_table.h"
 
 namespace zintaro::platform {
