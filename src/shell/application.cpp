@@ -54,33 +54,37 @@ bool Application::Init() {
 }
 
 void Application::Run() {
-  // The first frame runs at once whatever the clock reads.
-  bool first = true;
-  uint32_t lastFrame = 0;
-  for (;;) {
-    platform::Message message;
-    if (machine.PeekMessage(message)) {
-      if (message.type == platform::Message::Type::Quit) return;
-      Dispatch(message);
-      continue;
-    }
-    // Unsigned, so a clock that wraps around keeps the pace. A late frame is not made up: the
-    // next one is timed from the late one's start.
-    const uint32_t elapsed = machine.TickCount() - lastFrame;
-    if (!first && elapsed < kFramePeriod) {
-      machine.WaitMessage(kFramePeriod - elapsed);
-      continue;
-    }
-    first = false;
-    lastFrame = machine.TickCount();
-    machine.StartFrame();
-    Frame();
-    if (flags & kRedraw) {
-      Present();
-      flags = static_cast<uint8_t>(flags & ~kRedraw);
-      sound.Pump();
-    }
+  while (Step()) {
+    const uint32_t wait = UntilNextFrame();
+    if (wait > 0) machine.WaitMessage(wait);
   }
+}
+
+bool Application::Step() {
+  platform::Message message;
+  while (machine.PeekMessage(message)) {
+    if (message.type == platform::Message::Type::Quit) return false;
+    Dispatch(message);
+  }
+  if (UntilNextFrame() > 0) return true;
+  firstFrame = false;
+  lastFrame = machine.TickCount();
+  machine.StartFrame();
+  Frame();
+  if (flags & kRedraw) {
+    Present();
+    flags = static_cast<uint8_t>(flags & ~kRedraw);
+    sound.Pump();
+  }
+  return true;
+}
+
+uint32_t Application::UntilNextFrame() const {
+  if (firstFrame) return 0;
+  // Unsigned, so a clock that wraps around keeps the pace. A late frame is not made up: the
+  // next one is timed from the late one's start.
+  const uint32_t elapsed = machine.TickCount() - lastFrame;
+  return elapsed < kFramePeriod ? kFramePeriod - elapsed : 0;
 }
 
 void Application::Dispatch(const platform::Message& message) {
