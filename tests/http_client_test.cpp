@@ -1,6 +1,6 @@
 // Tests of the HTTP client against a local server: the request as sent, the status check, the
 // cut of long replies, stalls, cancelling, and which server names are accepted.
-#include "platform/http_client.h"
+#include "platform/common/curl_http_client.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "gfx/image.h"
 #include "gfx/sprite_sheet.h"
 #include "gfx/surface.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 #include "screens/game_app.h"
 #include "screens/screen_factory.h"
 #include "screens/screen_id.h"

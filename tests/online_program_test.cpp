@@ -25,8 +25,8 @@
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "net/score_client.h"
-#include "platform/capture_files.h"
-#include "platform/http_client.h"
+#include "platform/headless/capture_files.h"
+#include "platform/common/curl_http_client.h"
 #include "store/highscore_table.h"
 #include "test_files.h"
 

@@ -12,7 +12,8 @@
 
 #include "http_test_server.h"
 #include "menu_harness.h"
-#include "platform/headless_platform.h"
+#include "platform/common/desktop_connection.h"
+#include "platform/headless/headless_platform.h"
 #include "screens/game_app.h"
 #include "test_files.h"
 

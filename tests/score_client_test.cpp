@@ -13,6 +13,8 @@
 
 #include "http_test_server.h"
 #include "net/server_address.h"
+#include "platform/common/curl_http_client.h"
+#include "platform/common/desktop_connection.h"
 #include "score_settings.h"
 
 namespace zintaro {

@@ -15,8 +15,8 @@
 
 #include "net/check_value.h"
 #include "net/server_address.h"
-#include "platform/connection.h"
-#include "platform/http_client.h"
+#include "machine/connection.h"
+#include "machine/http_client.h"
 #include "store/highscore_table.h"
 
 namespace zintaro {

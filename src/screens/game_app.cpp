@@ -19,8 +19,8 @@ GameApp::GameApp(platform::Platform& platform, ScreenFactory makeScreen)
   for (const char* stored : {"settings.dat", "highscores.dat", "save.dat"})
     RemoveStaleTemporary(BuildPath(stored));
   font.Load(BuildPath("Game_Sprite\\font.spr"));
-  settings.Load(BuildPath("settings.dat"));
-  highscores.Load(BuildPath("highscores.dat"));
+  settings.Load(DataPath("settings.dat"));
+  highscores.Load(DataPath("highscores.dat"));
   SwitchScreen(ScreenId::Intro);
 }
 

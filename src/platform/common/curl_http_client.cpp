@@ -2,7 +2,7 @@
 //
 // A multi handle is driven in small steps, so that a request can be cancelled from another thread
 // at once and a stalled or endless one ends after its time-out.
-#include "platform/http_client.h"
+#include "platform/common/curl_http_client.h"
 
 #include <curl/curl.h>
 

@@ -41,10 +41,4 @@ class HttpClient {
   virtual void CloseHandles() = 0;
 };
 
-std::unique_ptr<HttpClient> CreateHttpClient(const HttpOptions& options = {});
-
-// The score server as "host[:port]": the environment's ZINTARO_SCORE_SERVER when it is set and
-// not empty, otherwise the one the game was built with.
-std::string ScoreServerSetting(std::string_view builtIn);
-
 }  // namespace zintaro::platform
