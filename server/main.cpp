@@ -13,6 +13,7 @@
 #include "score_server.h"
 #include "score_settings.h"
 #include "server_options.h"
+#include "version.h"
 
 namespace {
 
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::cout << Usage();
+    return 0;
+  }
+  if (options->version) {
+    std::cout << "zintaro-scored " << zintaro::build::kVersion << "\n";
     return 0;
   }
 

@@ -49,6 +49,10 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
       options.help = true;
       return options;
     }
+    if (flag == "--version") {
+      options.version = true;
+      return options;
+    }
     if (flag != "--db" && flag != "--listen" && flag != "--game" && flag != "--rate" &&
         flag != "--max-connections" && flag != "--max-per-address") {
       error = "unknown option " + flag;
@@ -106,7 +110,8 @@ std::string Usage() {
          "  --game ID              a game whose table is kept; repeat for more (default Zintaro)\n"
          "  --rate N               submissions a minute taken from one address (default 30)\n"
          "  --max-connections N    connections held at once; more are answered busy (default 16384)\n"
-         "  --max-per-address N    connections held at once from one address (default 64)\n";
+         "  --max-per-address N    connections held at once from one address (default 64)\n"
+         "  --version              print the version\n";
 }
 
 }  // namespace zintaro::server

@@ -17,6 +17,7 @@ struct ServerOptions {
   size_t maxConnections = 16384;
   size_t maxPerAddress = 64;
   bool help = false;
+  bool version = false;
 };
 
 // The arguments after the program's name; nullopt with a message in error when they are wrong.
