@@ -14,8 +14,8 @@ constexpr uint32_t kFadeStep = 40;
 GameApp::GameApp(platform::Platform& platform, ScreenFactory makeScreen)
     : Application(platform, kWidth, kHeight), factory(std::move(makeScreen)) {
   font.Load(BuildPath("Game_Sprite\\font.spr"));
-  settings.Load(BuildPath("settings.dat"));
-  highscores.Load(BuildPath("highscores.dat"));
+  settings.Load(DataPath("settings.dat"));
+  highscores.Load(DataPath("highscores.dat"));
   SwitchScreen(ScreenId::Intro);
 }
 
