@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "platform/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 
 namespace zintaro {
 namespace {

@@ -75,8 +75,8 @@ void GameScreen::NewLevel() {
   stopped = false;
   board.Generate(ColoursAt(levelIndex), owner.TickCount());
   phase = kIdle;
+  Changed();
   Frame();
-  owner.SetRedraw();
 }
 
 void GameScreen::LevelComplete() {
@@ -106,12 +106,17 @@ void GameScreen::LevelComplete() {
 
 void GameScreen::Frame() {
   if (stopped) return;
+  // A frame in which nothing on the board, the score line or the menu changed would draw the
+  // very picture the back buffer holds already.
   if (paused) {
-    DrawMenu();
+    if (pictureStale) DrawMenu();
+    pictureStale = false;
     return;
   }
   RunRemoval();
   if (stopped && finished) return;
+  if (!pictureStale) return;
+  pictureStale = false;
 
   Surface& picture = owner.backBuffer;
   if (phase != kRemoving) {
@@ -134,19 +139,19 @@ void GameScreen::RunRemoval() {
         boardHidden = false;
       }
       if (!board.ShrinkStep(owner.backBuffer)) phase = kFalling;
-      owner.SetRedraw();
+      Changed();
       break;
     case kFalling:
       if (!board.FallStep()) phase = kClosing;
-      owner.SetRedraw();
+      Changed();
       break;
     case kClosing:
       if (!board.SlideStep()) phase = kChecking;
-      owner.SetRedraw();
+      Changed();
       break;
     case kChecking:
       CheckLevel();
-      owner.SetRedraw();
+      Changed();
       break;
     default:
       break;
@@ -251,6 +256,11 @@ void GameScreen::KeyDown(KeyCode code) {
         break;
     }
   }
+  Changed();
+}
+
+void GameScreen::Changed() {
+  pictureStale = true;
   owner.SetRedraw();
 }
 
@@ -269,7 +279,7 @@ void GameScreen::MenuAction() {
       break;
     case kQuitGame:
       EnterScore();
-      MarkNoSavedGame(owner.BuildPath(kSaveFile));
+      MarkNoSavedGame(owner.DataPath(kSaveFile));
       break;
     case kRestartLevel:
       NewLevel();
@@ -304,20 +314,20 @@ void GameScreen::PlayClip(const std::unique_ptr<SoundClip>& clip) {
 
 void GameScreen::SaveGame() {
   const GameProgress progress{levelIndex, difficulty, reserved, totalScore, phase};
-  ::zintaro::SaveGame(owner.BuildPath(kSaveFile), progress, board);
+  ::zintaro::SaveGame(owner.DataPath(kSaveFile), progress, board);
 }
 
 bool GameScreen::LoadGame() {
   GameProgress progress;
-  if (!::zintaro::LoadGame(owner.BuildPath(kSaveFile), progress, board)) return false;
+  if (!::zintaro::LoadGame(owner.DataPath(kSaveFile), progress, board)) return false;
   levelIndex = progress.levelIndex;
   difficulty = progress.difficulty;
   reserved = progress.reserved;
   totalScore = progress.totalScore;
   phase = progress.phase;
   stopped = false;
+  Changed();
   Frame();
-  owner.SetRedraw();
   return true;
 }
 

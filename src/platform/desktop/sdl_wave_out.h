@@ -1,0 +1,42 @@
+// The wave output on the desktop's sound card, through an SDL audio device.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "machine/wave_out.h"
+
+namespace zintaro::platform {
+
+class SdlWaveOut : public WaveOut {
+ public:
+  SdlWaveOut();
+  ~SdlWaveOut() override;
+  SdlWaveOut(const SdlWaveOut&) = delete;
+  SdlWaveOut& operator=(const SdlWaveOut&) = delete;
+
+  // 1 (the system's default output) when the sound system started, else 0.
+  uint32_t DeviceCount() override;
+  bool Open(uint32_t id, Completion done, void* instance) override;
+  void Write(const uint8_t* samples, uint32_t count) override;
+  void Reset() override;
+  void Close() override;
+
+ private:
+  struct Queued {
+    const uint8_t* samples;
+    uint32_t count;
+    uint32_t position;
+  };
+
+  static void Fill(void* self, uint8_t* stream, int length);
+
+  bool started = false;
+  uint32_t device = 0;
+  Completion done = nullptr;
+  void* instance = nullptr;
+  // Shared with the audio thread under the device's lock.
+  std::deque<Queued> queue;
+};
+
+}  // namespace zintaro::platform

@@ -1,4 +1,0 @@
-// The entry of the zintaro program.
-#include "platform/program.h"
-
-int main(int argc, char** argv) { return zintaro::platform::RunProgram(argc, argv); }
