@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/desktop/desktop_keys.h"
+#include "platform/common/keyboard_keys.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/desktop/single_instance.h"
