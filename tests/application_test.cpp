@@ -312,5 +312,27 @@ TEST(BuildPath, TheGameFolderFollowedByTheName) {
   }
 }
 
+TEST(DataPath, TheDataFolderFollowedByTheNameWhileResourcesStayBesideTheExecutable) {
+  struct Case {
+    const char* module;
+    const char* folder;    // empty: beside the executable
+    const char* data;      // empty: none
+    const char* resource;  // where font.spr is looked for
+  } cases[] = {
+      {"/usr/bin/zintaro", "/home/u/.local/share/zintaro", "/home/u/.local/share/zintaro/save.dat",
+       "/usr/bin/font.spr"},
+      {"/usr/bin/zintaro", "/", "/save.dat", "/usr/bin/font.spr"},
+      {"/Games/x.exe", "", "/Games/save.dat", "/Games/font.spr"},
+      {"/x", "", "/save.dat", "/font.spr"},
+      {"x.exe", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    HeadlessPlatform machine(c.module, 0, {}, c.folder);
+    TestApp app(machine);
+    EXPECT_EQ(app.DataPath("save.dat"), c.data) << c.module << " " << c.folder;
+    EXPECT_EQ(app.BuildPath("font.spr"), c.resource) << c.module << " " << c.folder;
+  }
+}
+
 }  // namespace
 }  // namespace zintaro

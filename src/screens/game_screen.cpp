@@ -271,7 +271,7 @@ void GameScreen::MenuAction() {
       break;
     case kQuitGame:
       EnterScore();
-      MarkNoSavedGame(owner.BuildPath(kSaveFile));
+      MarkNoSavedGame(owner.DataPath(kSaveFile));
       break;
     case kRestartLevel:
       NewLevel();
@@ -306,12 +306,12 @@ void GameScreen::PlayClip(const std::unique_ptr<SoundClip>& clip) {
 
 void GameScreen::SaveGame() {
   const GameProgress progress{levelIndex, difficulty, reserved, totalScore, phase};
-  ::zintaro::SaveGame(owner.BuildPath(kSaveFile), progress, board);
+  ::zintaro::SaveGame(owner.DataPath(kSaveFile), progress, board);
 }
 
 bool GameScreen::LoadGame() {
   GameProgress progress;
-  if (!::zintaro::LoadGame(owner.BuildPath(kSaveFile), progress, board)) return false;
+  if (!::zintaro::LoadGame(owner.DataPath(kSaveFile), progress, board)) return false;
   levelIndex = progress.levelIndex;
   difficulty = progress.difficulty;
   reserved = progress.reserved;

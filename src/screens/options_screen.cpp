@@ -28,7 +28,7 @@ void OptionsScreen::Enter() {
 
 void OptionsScreen::Leave() {
   interfaceSheet.Clear();
-  owner.settings.Save(owner.BuildPath("settings.dat"));
+  owner.settings.Save(owner.DataPath("settings.dat"));
 }
 
 void OptionsScreen::Frame() {
@@ -96,7 +96,7 @@ void OptionsScreen::ChangeSelected() {
     case kResetRow:
       // No confirmation, and the file is written now rather than when the screen is left.
       owner.highscores.Reset();
-      owner.highscores.Save(owner.BuildPath("highscores.dat"));
+      owner.highscores.Save(owner.DataPath("highscores.dat"));
       break;
     default:
       break;

@@ -11,6 +11,12 @@ namespace {
 constexpr const char* kKeyClickKey = "ControlPanel\\Sounds\\Keypress";
 constexpr const char* kKeyClickValue = "Script";
 
+// `folder` ends in '/'; the name's backslashes become the system's separators.
+std::string JoinPath(std::string folder, std::string_view name) {
+  for (char c : name) folder.push_back(c == '\\' ? '/' : c);
+  return folder;
+}
+
 }  // namespace
 
 Application::Application(platform::Platform& platform, int32_t columns, int32_t rows)
@@ -136,9 +142,13 @@ std::string Application::BuildPath(std::string_view name) const {
   const std::string module = machine.ModulePath();
   const std::size_t slash = module.rfind('/');
   if (slash == std::string::npos) return {};
-  std::string path = module.substr(0, slash + 1);
-  for (char c : name) path.push_back(c == '\\' ? '/' : c);
-  return path;
+  return JoinPath(module.substr(0, slash + 1), name);
+}
+
+std::string Application::DataPath(std::string_view name) const {
+  const std::string folder = machine.DataFolder();
+  if (folder.empty()) return {};
+  return JoinPath(folder.back() == '/' ? folder : folder + "/", name);
 }
 
 void Application::MuteKeyClicks() {

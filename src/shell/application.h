@@ -60,6 +60,9 @@ class Application {
   bool BuildPath(char* out, std::size_t outSize, std::string_view name) const;
   // The same path as a string; empty when there is none.
   std::string BuildPath(std::string_view name) const;
+  // The path of a file the game writes ("settings.dat"): the machine's data folder followed by
+  // `name`; empty when the machine has no data folder.
+  std::string DataPath(std::string_view name) const;
 
   // Whoever drew into the back buffer calls this so that the frame is presented.
   void SetRedraw() { flags |= kRedraw; }

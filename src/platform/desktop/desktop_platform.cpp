@@ -28,9 +28,10 @@ SDL_Rect PicturePlace(int outWidth, int outHeight, int width, int height) {
 
 }  // namespace
 
-DesktopPlatform::DesktopPlatform(std::string executable, int32_t windowScale,
+DesktopPlatform::DesktopPlatform(std::string executable, std::string folder, int32_t windowScale,
                                  std::string registryPath, SingleInstance* instanceGuard)
     : modulePath(std::move(executable)),
+      dataFolder(std::move(folder)),
       scale(windowScale),
       registry(std::move(registryPath)),
       guard(instanceGuard) {

@@ -25,9 +25,9 @@ namespace zintaro::platform {
 class DesktopPlatform : public NetworkedPlatform {
  public:
   // `scale` 0 picks the largest whole factor (at most 4) that fits the screen. `guard`, when
-  // given, hears later copies asking for the window.
-  DesktopPlatform(std::string executable, int32_t windowScale, std::string registryPath,
-                  SingleInstance* instanceGuard);
+  // given, hears later copies asking for the window. The game's files go into `dataFolder`.
+  DesktopPlatform(std::string executable, std::string dataFolder, int32_t windowScale,
+                  std::string registryPath, SingleInstance* instanceGuard);
   ~DesktopPlatform() override;
   DesktopPlatform(const DesktopPlatform&) = delete;
   DesktopPlatform& operator=(const DesktopPlatform&) = delete;
@@ -37,6 +37,7 @@ class DesktopPlatform : public NetworkedPlatform {
 
   uint32_t TickCount() override;
   std::string ModulePath() override { return modulePath; }
+  std::string DataFolder() override { return dataFolder; }
   bool CreateMainWindow(int32_t width, int32_t height) override;
   void DestroyMainWindow() override;
   bool OpenDisplay() override;
@@ -61,6 +62,7 @@ class DesktopPlatform : public NetworkedPlatform {
   int32_t FittingScale() const;
 
   std::string modulePath;
+  std::string dataFolder;
   int32_t scale;
   RegistryFile registry;
   SingleInstance* guard;

@@ -38,7 +38,7 @@ class WebPlatform : public Platform {
 
   uint32_t TickCount() override { return now; }
   std::string ModulePath() override { return modulePath; }
-  std::string DataFolder() { return dataFolder; }
+  std::string DataFolder() override { return dataFolder; }
   bool CreateMainWindow(int32_t width, int32_t height) override;
   void DestroyMainWindow() override;
   bool OpenDisplay() override;
