@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string_view>
 
 #include "platform/desktop_keys.h"
 
@@ -34,6 +35,7 @@ constexpr Row kTable[] = {
     {0xC4, KeyCode::F5, "F5"},             {0xC5, KeyCode::F6, "F6"},
     {0xC6, KeyCode::F7, "F7"},             {0xC7, KeyCode::F8, "F8"},
     {0xC8, KeyCode::F9, "F9"},             {0xC9, KeyCode::F10, "F10"},
+    {0x55, KeyCode::Undo, "Undo"},
 };
 
 TEST(KeyTable, EveryRowBothWaysWithItsName) {
@@ -59,7 +61,7 @@ TEST(KeyTable, EveryOtherVirtualKeyGivesNothing) {
 TEST(KeyTable, NamesOutsideTheTableGiveNoKey) {
   for (const char* name : {"", "...", "left", "LeftMenu", "Left  Menu", "F11", "Enter", "10"})
     EXPECT_EQ(KeyFromName(name), KeyCode::None) << name;
-  EXPECT_EQ(VirtualKeyOf(static_cast<KeyCode>(33)), 0u);
+  EXPECT_EQ(VirtualKeyOf(static_cast<KeyCode>(34)), 0u);
 }
 
 TEST(DesktopKeys, EveryGameKeyCanBeTypedAndNoKeyMeansTwoThings) {
@@ -75,11 +77,33 @@ TEST(DesktopKeys, EveryGameKeyCanBeTypedAndNoKeyMeansTwoThings) {
 
 TEST(DesktopKeys, ShiftWithoutAMeaningOfItsOwnIsTheKeyAlone) {
   for (const platform::DesktopKey& key : platform::DesktopKeys()) {
-    if (key.shift) continue;
+    if (key.shift || key.control) continue;
     const uint32_t shifted = platform::VirtualKeyOfScancode(key.scancode, true);
     EXPECT_NE(shifted, 0u) << key.label;
     EXPECT_EQ(platform::VirtualKeyOfScancode(key.scancode, false), key.virtualKey) << key.label;
   }
+}
+
+// The physical key of a desktop key by its label.
+int32_t ScancodeOf(std::string_view label) {
+  for (const platform::DesktopKey& key : platform::DesktopKeys())
+    if (key.label == label) return key.scancode;
+  ADD_FAILURE() << "no desktop key " << label;
+  return -1;
+}
+
+TEST(DesktopKeys, CtrlCountsOnlyWhereAKeyAsksForIt) {
+  const uint32_t undo = VirtualKeyOf(KeyCode::Undo);
+  const int32_t z = ScancodeOf("Ctrl+Z");
+  EXPECT_EQ(platform::VirtualKeyOfScancode(z, false, true), undo);
+  EXPECT_EQ(platform::VirtualKeyOfScancode(z, true, true), undo);
+  EXPECT_EQ(platform::VirtualKeyOfScancode(z, false, false), 0u);
+  EXPECT_EQ(platform::VirtualKeyOfScancode(ScancodeOf("U"), false, false), undo);
+  // Every other key ignores Ctrl, as it always has.
+  EXPECT_EQ(platform::VirtualKeyOfScancode(ScancodeOf("Left arrow"), false, true),
+            VirtualKeyOf(KeyCode::Left));
+  EXPECT_EQ(platform::VirtualKeyOfScancode(ScancodeOf("F3"), true, true),
+            VirtualKeyOf(KeyCode::F3));
 }
 
 }  // namespace

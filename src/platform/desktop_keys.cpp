@@ -59,17 +59,24 @@ constexpr DesktopKey kKeys[] = {
     {SDL_SCANCODE_F8, true, 0xC7, "Shift+F8"},
     {SDL_SCANCODE_F9, true, 0xC8, "Shift+F9"},
     {SDL_SCANCODE_F10, true, 0xC9, "Shift+F10"},
+    {SDL_SCANCODE_U, false, 0x55, "U"},
+    {SDL_SCANCODE_Z, false, 0x55, "Ctrl+Z", true},
 };
 
 }  // namespace
 
 std::span<const DesktopKey> DesktopKeys() { return kKeys; }
 
-uint32_t VirtualKeyOfScancode(int32_t scancode, bool shift) {
-  // A Shift+key without a meaning of its own counts as the key alone.
+uint32_t VirtualKeyOfScancode(int32_t scancode, bool shift, bool control) {
+  // A Shift+key without a meaning of its own counts as the key alone; Ctrl counts only where a
+  // key asks for it, and is otherwise not looked at.
   uint32_t plain = 0;
   for (const auto& key : kKeys) {
     if (key.scancode != scancode) continue;
+    if (key.control) {
+      if (control) return key.virtualKey;
+      continue;
+    }
     if (key.shift == shift) return key.virtualKey;
     if (!key.shift) plain = key.virtualKey;
   }
@@ -78,7 +85,7 @@ uint32_t VirtualKeyOfScancode(int32_t scancode, bool shift) {
 
 std::string KeyMapText() {
   std::string text = "Keys:\n";
-  for (int code = 1; code <= static_cast<int>(KeyCode::F10); ++code) {
+  for (int code = 1; code <= static_cast<int>(KeyCode::Undo); ++code) {
     const uint32_t virtualKey = VirtualKeyOf(static_cast<KeyCode>(code));
     std::string line = "  " + std::string(KeyName(static_cast<KeyCode>(code)));
     line.resize(14, ' ');

@@ -12,12 +12,13 @@ struct DesktopKey {
   bool shift;        // only with a Shift key held
   uint32_t virtualKey;
   const char* label;
+  bool control = false;  // only with a Ctrl key held
 };
 
 // Every key the game hears, in the order the key map lists them.
 std::span<const DesktopKey> DesktopKeys();
 // The virtual-key code of a physical key, or 0 when it gives none.
-uint32_t VirtualKeyOfScancode(int32_t scancode, bool shift);
+uint32_t VirtualKeyOfScancode(int32_t scancode, bool shift, bool control = false);
 // The key map for --help: one line per game key with the desktop keys that give it, then the
 // keys of the window itself.
 std::string KeyMapText();

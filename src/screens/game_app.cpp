@@ -15,6 +15,7 @@ GameApp::GameApp(platform::Platform& platform, ScreenFactory makeScreen)
     : Application(platform, kWidth, kHeight), factory(std::move(makeScreen)) {
   font.Load(BuildPath("Game_Sprite\\font.spr"));
   settings.Load(BuildPath("settings.dat"));
+  aids.Load(BuildPath(PlayerAids::kFileName));
   highscores.Load(BuildPath("highscores.dat"));
   SwitchScreen(ScreenId::Intro);
 }
@@ -54,11 +55,17 @@ void GameApp::Frame() {
 }
 
 void GameApp::KeyUp(KeyCode code) {
-  if (currentScreen) currentScreen->KeyUp(code);
+  if (currentScreen && Heard(code)) currentScreen->KeyUp(code);
 }
 
 void GameApp::KeyDown(KeyCode code) {
-  if (currentScreen) currentScreen->KeyDown(code);
+  if (currentScreen && Heard(code)) currentScreen->KeyDown(code);
+}
+
+bool GameApp::Heard(KeyCode code) const {
+  // Without the aid the Undo key is no key at all, as it was before there was one: not even the
+  // "any key" of a lost level or of the intro.
+  return code != KeyCode::Undo || aids.undo;
 }
 
 }  // namespace zintaro
