@@ -13,7 +13,7 @@
 
 #include "fuzz_support.h"
 #include "game/board.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "store/saved_game.h"

@@ -10,7 +10,7 @@
 #include "audio/sound_clip.h"
 #include "audio/sound_device.h"
 #include "fuzz_support.h"
-#include "platform/wave_out.h"
+#include "machine/wave_out.h"
 
 using zintaro::fuzz::Require;
 

@@ -12,6 +12,7 @@
 #include "score_server.h"
 #include "score_settings.h"
 #include "server_options.h"
+#include "version.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::cout << Usage();
+    return 0;
+  }
+  if (options->version) {
+    std::cout << "zintaro-scored " << zintaro::build::kVersion << "\n";
     return 0;
   }
 

@@ -48,6 +48,10 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
       options.help = true;
       return options;
     }
+    if (flag == "--version") {
+      options.version = true;
+      return options;
+    }
     if (flag != "--db" && flag != "--listen" && flag != "--game" && flag != "--rate" &&
         flag != "--max-connections") {
       error = "unknown option " + flag;
@@ -103,7 +107,8 @@ std::string Usage() {
          "  --listen ADDR:PORT     where to take requests (default 127.0.0.1:8080; port 0 picks one)\n"
          "  --game ID              a game whose table is kept; repeat for more (default Zintaro)\n"
          "  --rate N               submissions a minute taken from one address (default 30)\n"
-         "  --max-connections N    connections held at once; more are answered busy (default 256)\n";
+         "  --max-connections N    connections held at once; more are answered busy (default 256)\n"
+         "  --version              print the version\n";
 }
 
 }  // namespace zintaro::server

@@ -16,6 +16,7 @@ struct ServerOptions {
   int ratePerMinute = 30;
   size_t maxConnections = 256;
   bool help = false;
+  bool version = false;
 };
 
 // The arguments after the program's name; nullopt with a message in error when they are wrong.

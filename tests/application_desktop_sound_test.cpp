@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl_wave_out.h"
+#include "platform/desktop/sdl_wave_out.h"
 #include "test_files.h"
 
 namespace zintaro {

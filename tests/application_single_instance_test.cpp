@@ -1,6 +1,6 @@
 // Tests of the one-copy guard: the first copy of a game folder runs, a later one asks it for its
 // window and steps back, and the lock goes with the copy that held it.
-#include "platform/single_instance.h"
+#include "platform/desktop/single_instance.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/levels.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 #include "screens/game_app.h"
 #include "store/saved_game.h"
 #include "test_files.h"

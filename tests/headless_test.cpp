@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/capture_files.h"
-#include "platform/headless_wave_out.h"
-#include "platform/headless_platform.h"
-#include "platform/program.h"
+#include "platform/headless/capture_files.h"
+#include "platform/headless/headless_wave_out.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/common/program.h"
 #include "screens/game_app.h"
 #include "shell/script.h"
 #include "test_files.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string_view>
 
-#include "platform/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 
 namespace zintaro {
 namespace {

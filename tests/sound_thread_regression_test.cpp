@@ -15,8 +15,8 @@
 
 #include "audio/sound_clip.h"
 #include "audio/sound_device.h"
-#include "platform/sdl_wave_out.h"
-#include "platform/wave_out.h"
+#include "platform/desktop/sdl_wave_out.h"
+#include "machine/wave_out.h"
 
 namespace zintaro {
 namespace {

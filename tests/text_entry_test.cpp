@@ -1,5 +1,5 @@
 // Tests of the multi-tap name field: letter cycles, the pause, digit mode, editing keys, drawing.
-#include "support/text_entry.h"
+#include "gfx/text_entry.h"
 
 #include <gtest/gtest.h>
 

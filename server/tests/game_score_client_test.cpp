@@ -8,8 +8,8 @@
 
 #include "loopback_server.h"
 #include "net/score_client.h"
-#include "platform/connection.h"
-#include "platform/http_client.h"
+#include "platform/common/desktop_connection.h"
+#include "platform/common/curl_http_client.h"
 #include "score_settings.h"
 #include "store/highscore_table.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio/sound_clip.h"
-#include "platform/wave_out.h"
+#include "machine/wave_out.h"
 
 namespace zintaro {
 

@@ -101,18 +101,24 @@ std::string PercentEncode(std::string_view text) {
 
 }  // namespace
 
-void ParseReply(std::string_view reply, HighscoreTable& table) {
+std::vector<HighscoreEntry> ReplyEntries(std::string_view reply) {
   ReplyReader reader(reply);
+  std::vector<HighscoreEntry> read;
   for (int pair = 0; pair < HighscoreTable::kEntryCount; ++pair) {
-    HighscoreEntry& entry =
-        table.entries[static_cast<size_t>(HighscoreTable::kEntryCount - 1 - pair)];
-    int32_t score = 0;
-    if (!reader.Score(score)) return;
-    entry.score = score;
+    HighscoreEntry entry{};
     std::string_view name;
-    if (!reader.Name(name)) return;
+    if (!reader.Score(entry.score) || !reader.Name(name)) break;
     CopyHighscoreName(entry.name, name);
+    read.push_back(entry);
   }
+  // Pairs come from the tenth place upwards, and no game scores below zero.
+  std::erase_if(read, [](const HighscoreEntry& entry) { return entry.score < 0; });
+  std::reverse(read.begin(), read.end());
+  return read;
+}
+
+void ParseReply(std::string_view reply, HighscoreTable& table) {
+  table.Merge(ReplyEntries(reply));
 }
 
 ScoreClient::ScoreClient(std::string_view gameIdentifier, std::string_view server,

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "store/file_replace.h"
+
 namespace zintaro {
 namespace {
 
@@ -13,10 +15,13 @@ constexpr uint32_t kFadeStep = 40;
 
 GameApp::GameApp(platform::Platform& platform, ScreenFactory makeScreen)
     : Application(platform, kWidth, kHeight), factory(std::move(makeScreen)) {
+  // A run killed while it wrote one of its files left the temporary copy beside it.
+  for (const char* stored : {"settings.dat", PlayerAids::kFileName, "highscores.dat", "save.dat"})
+    RemoveStaleTemporary(DataPath(stored));
   font.Load(BuildPath("Game_Sprite\\font.spr"));
-  settings.Load(BuildPath("settings.dat"));
-  aids.Load(BuildPath(PlayerAids::kFileName));
-  highscores.Load(BuildPath("highscores.dat"));
+  settings.Load(DataPath("settings.dat"));
+  aids.Load(DataPath(PlayerAids::kFileName));
+  highscores.Load(DataPath("highscores.dat"));
   SwitchScreen(ScreenId::Intro);
 }
 

@@ -413,7 +413,7 @@ void GameScreen::MenuAction() {
       break;
     case kQuitGame:
       EnterScore();
-      MarkNoSavedGame(owner.BuildPath(kSaveFile));
+      MarkNoSavedGame(owner.DataPath(kSaveFile));
       break;
     case kRestartLevel:
       NewLevel();
@@ -449,12 +449,12 @@ void GameScreen::PlayClip(const std::unique_ptr<SoundClip>& clip) {
 
 void GameScreen::SaveGame() {
   const GameProgress progress{levelIndex, difficulty, reserved, totalScore, phase};
-  ::zintaro::SaveGame(owner.BuildPath(kSaveFile), progress, board, &undoHistory);
+  ::zintaro::SaveGame(owner.DataPath(kSaveFile), progress, board, &undoHistory);
 }
 
 bool GameScreen::LoadGame() {
   GameProgress progress;
-  if (!::zintaro::LoadGame(owner.BuildPath(kSaveFile), progress, board, &undoHistory))
+  if (!::zintaro::LoadGame(owner.DataPath(kSaveFile), progress, board, &undoHistory))
     return false;
   // Without the aid nothing is taken back, and the next save is the game alone again.
   if (!owner.aids.undo) undoHistory.Clear();

@@ -32,7 +32,7 @@ void HighscoresScreen::Enter() {
 }
 
 void HighscoresScreen::Leave() {
-  owner.highscores.Save(owner.BuildPath("highscores.dat"));
+  owner.highscores.Save(owner.DataPath("highscores.dat"));
   interfaceSheet.Clear();
 }
 

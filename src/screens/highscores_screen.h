@@ -4,7 +4,7 @@
 #include "gfx/sprite_sheet.h"
 #include "screens/panel_frame.h"
 #include "screens/screen.h"
-#include "support/text_entry.h"
+#include "gfx/text_entry.h"
 
 namespace zintaro {
 

@@ -31,7 +31,7 @@ constexpr uint32_t kUnavailableDim = 96;
 
 void MainMenuScreen::Enter() {
   // A 1-byte save is how a game left without saving says there is nothing to resume.
-  savedGamePresent = zintaro::SavedGamePresent(owner.BuildPath("save.dat"));
+  savedGamePresent = zintaro::SavedGamePresent(owner.DataPath("save.dat"));
   interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
 
   const int32_t width = owner.width;

@@ -53,8 +53,8 @@ void OnlineScoresScreen::Notify(int32_t newStatus) {
   repaint.store(true);
 }
 
-std::string_view OnlineScoresScreen::Message() const {
-  switch (status.load()) {
+std::string_view OnlineScoresScreen::MessageFor(int32_t shown) const {
+  switch (shown) {
     case 1: return "Dialing Connection.";
     case 2: return "Exchanging data.";
     case 3: return "Complete.";
@@ -66,9 +66,12 @@ std::string_view OnlineScoresScreen::Message() const {
 void OnlineScoresScreen::Frame() {
   Surface& buffer = owner.backBuffer;
   const int32_t c = owner.width / 2;
-  const int32_t shown = status.load();
+  // The flag is taken before the status is read, and Notify stores the status before it raises
+  // the flag: a status that arrives after the read is drawn by the next frame.
+  const bool repaintNow = repaint.exchange(false);
+  const int32_t shown = ReadStatus();
 
-  if (repaint.exchange(false)) {
+  if (repaintNow) {
     owner.SetRedraw();
     buffer.Clear(0);
     if (UpdateMovers(movers, buffer)) {
@@ -82,7 +85,7 @@ void OnlineScoresScreen::Frame() {
         if (const Image* marker = interfaceSheet.Get(sprite::kStepMarker))
           marker->DrawKeyed(buffer, x + kMarkerDx, y + kMarkerDy);
       }
-      owner.font.DrawText(c - 60, 170, Message(), buffer);
+      owner.font.DrawText(c - 60, 170, MessageFor(shown), buffer);
     }
     owner.font.DrawText(kLeftSoftKeyLabelX, kSoftKeyLabelY, "DONE", buffer);
     owner.font.DrawText(115, kSoftKeyLabelY, Busy(shown) ? "STOP" : "CONNECT", buffer);

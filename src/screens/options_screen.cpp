@@ -44,8 +44,8 @@ void OptionsScreen::Enter() {
 
 void OptionsScreen::Leave() {
   interfaceSheet.Clear();
-  owner.settings.Save(owner.BuildPath("settings.dat"));
-  owner.aids.Save(owner.BuildPath(PlayerAids::kFileName));
+  owner.settings.Save(owner.DataPath("settings.dat"));
+  owner.aids.Save(owner.DataPath(PlayerAids::kFileName));
 }
 
 void OptionsScreen::Frame() {
@@ -120,7 +120,7 @@ void OptionsScreen::ChangeSelected() {
     case kResetRow:
       // No confirmation, and the file is written now rather than when the screen is left.
       owner.highscores.Reset();
-      owner.highscores.Save(owner.BuildPath("highscores.dat"));
+      owner.highscores.Save(owner.DataPath("highscores.dat"));
       break;
     default:
       if (selection >= kFirstAidRow && selection < kRowCount) {

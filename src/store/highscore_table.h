@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zintaro {
 
@@ -45,6 +46,10 @@ class HighscoreTable {
   void SetName(int32_t index, std::string_view name);
   // Every entry back to the default name with score 0; newEntryIndex and lastName stay.
   void Reset();
+  // Keeps the best ten of the table's entries and `others` (best first), best first. An entry
+  // of `others` with the name and score of one in the table is that entry, not a second one; of
+  // equal scores, the table's own stay above the newcomers. lastName and newEntryIndex stay.
+  void Merge(const std::vector<HighscoreEntry>& others);
 
   // The file's 216 bytes, and the table read back from them (a shorter block fills less).
   std::array<uint8_t, kFileSize> ToBytes() const;

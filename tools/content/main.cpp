@@ -16,7 +16,7 @@
 #include "interface_art.h"
 #include "intro_art.h"
 #include "lettering.h"
-#include "platform/capture_files.h"
+#include "platform/headless/capture_files.h"
 #include "sound_synth.h"
 #include "source_text.h"
 

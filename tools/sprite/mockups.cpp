@@ -9,7 +9,7 @@
 #include "gfx/font.h"
 #include "gfx/sprite_sheet.h"
 #include "gfx/surface.h"
-#include "platform/capture_files.h"
+#include "platform/headless/capture_files.h"
 #include "screens/help_screen.h"
 
 namespace zintaro::tools {

@@ -10,7 +10,7 @@
 #include "gfx/sprite_sheet.h"
 #include "gfx/surface.h"
 #include "mockups.h"
-#include "platform/capture_files.h"
+#include "platform/headless/capture_files.h"
 
 namespace zintaro::tools {
 

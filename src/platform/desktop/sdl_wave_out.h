@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/wave_out.h"
+#include "machine/wave_out.h"
 
 namespace zintaro::platform {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/connection.h"
-#include "platform/http_client.h"
-#include "platform/registry.h"
-#include "platform/wave_out.h"
+#include "machine/connection.h"
+#include "machine/http_client.h"
+#include "machine/registry.h"
+#include "machine/wave_out.h"
 
 namespace zintaro::platform {
 
@@ -38,8 +38,11 @@ class Platform {
 
   // Milliseconds from an arbitrary start; wraps around after 2^32.
   virtual uint32_t TickCount() = 0;
-  // The executable's full path with '/' between folders. The game's files lie beside it.
+  // The executable's full path with '/' between folders. The game's resources lie beside it.
   virtual std::string ModulePath() = 0;
+  // The folder, without a final '/', that keeps the files the game writes: the settings, the
+  // highscore table and the saved game. Empty when there is none.
+  virtual std::string DataFolder() = 0;
 
   // Makes the one window of the game, sized for a width × height picture, and shows it.
   virtual bool CreateMainWindow(int32_t width, int32_t height) = 0;
@@ -72,10 +75,10 @@ class Platform {
   virtual WaveOut& Wave() = 0;
 
   // The score exchange's side of the machine: the data connection (one for the whole program),
-  // a new HTTP client, and the score server as "host[:port]". The defaults are the desktop's.
-  virtual Connection& DataConnection();
-  virtual std::unique_ptr<HttpClient> NewHttpClient();
-  virtual std::string ScoreServer();
+  // a new HTTP client, and the score server as "host[:port]".
+  virtual Connection& DataConnection() = 0;
+  virtual std::unique_ptr<HttpClient> NewHttpClient() = 0;
+  virtual std::string ScoreServer() = 0;
 };
 
 }  // namespace zintaro::platform

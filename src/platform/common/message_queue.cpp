@@ -1,5 +1,5 @@
 // The messages waiting for the window, oldest first.
-#include "platform/message_queue.h"
+#include "platform/common/message_queue.h"
 
 namespace zintaro::platform {
 

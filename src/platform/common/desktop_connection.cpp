@@ -1,5 +1,5 @@
 // The desktop's data connection: always up, handed out by number.
-#include "platform/connection.h"
+#include "platform/common/desktop_connection.h"
 
 namespace zintaro::platform {
 

@@ -8,19 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_wave_out.h"
-#include "platform/message_queue.h"
-#include "platform/platform.h"
-#include "platform/registry_file.h"
+#include "platform/headless/headless_wave_out.h"
+#include "platform/common/message_queue.h"
+#include "platform/common/networked_platform.h"
+#include "platform/common/registry_file.h"
 #include "shell/script.h"
 
 namespace zintaro::platform {
 
-class HeadlessPlatform : public Platform {
+class HeadlessPlatform : public NetworkedPlatform {
  public:
   // The clock starts at `seed` and moves only while the loop waits, so every frame is 16 ms after
-  // the one before. `registryPath` empty keeps the device settings in memory.
-  HeadlessPlatform(std::string executable, uint32_t seed, std::string registryPath = {});
+  // the one before. `registryPath` empty keeps the device settings in memory. `dataFolder` empty
+  // keeps the game's files beside the executable.
+  HeadlessPlatform(std::string executable, uint32_t seed, std::string registryPath = {},
+                   std::string dataFolder = {});
 
   // The commands to play, in order; `scriptName` prefixes the messages about them. When the
   // commands have run out, the Quit message is posted. Without a script the run goes on until
@@ -44,6 +46,7 @@ class HeadlessPlatform : public Platform {
 
   uint32_t TickCount() override { return tick; }
   std::string ModulePath() override { return modulePath; }
+  std::string DataFolder() override { return dataFolder; }
   bool CreateMainWindow(int32_t width, int32_t height) override;
   void DestroyMainWindow() override;
   bool OpenDisplay() override;
@@ -67,6 +70,7 @@ class HeadlessPlatform : public Platform {
   bool WriteFrame(const std::string& path);
 
   std::string modulePath;
+  std::string dataFolder;
   uint32_t tick;
   uint64_t elapsed = 0;  // simulated milliseconds since the start
   RegistryFile registry;

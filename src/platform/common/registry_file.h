@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "platform/registry.h"
+#include "machine/registry.h"
 
 namespace zintaro::platform {
 

@@ -1,5 +1,5 @@
 // Multi-tap typing: composing, fixing and deleting characters, and drawing the field.
-#include "support/text_entry.h"
+#include "gfx/text_entry.h"
 
 #include <algorithm>
 #include <cstring>

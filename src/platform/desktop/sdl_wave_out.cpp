@@ -1,5 +1,5 @@
 // The wave output on the desktop's sound card, through an SDL audio device.
-#include "platform/sdl_wave_out.h"
+#include "platform/desktop/sdl_wave_out.h"
 
 #include <SDL.h>
 

@@ -14,6 +14,9 @@ struct HttpOptions {
   // A transfer that moves no byte for this long fails, so a dead server cannot hold the
   // exchange for ever.
   std::chrono::milliseconds stallTimeout{30000};
+  // A transfer that has not ended after this long fails, however steadily it trickles in, so
+  // that no server keeps an exchange going for ever.
+  std::chrono::milliseconds totalTimeout{60000};
 };
 
 class HttpClient {
@@ -37,11 +40,5 @@ class HttpClient {
   // Forgets the server and the last request and lifts a Cancel. Not while a Request runs.
   virtual void CloseHandles() = 0;
 };
-
-std::unique_ptr<HttpClient> CreateHttpClient(const HttpOptions& options = {});
-
-// The score server as "host[:port]": the environment's ZINTARO_SCORE_SERVER when it is set and
-// not empty, otherwise the one the game was built with.
-std::string ScoreServerSetting(std::string_view builtIn);
 
 }  // namespace zintaro::platform

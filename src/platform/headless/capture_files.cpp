@@ -1,5 +1,5 @@
 // Pictures and sound written as files: RGB PNGs of RGB565 pictures, and 8-bit mono WAVs.
-#include "platform/capture_files.h"
+#include "platform/headless/capture_files.h"
 
 #include <png.h>
 

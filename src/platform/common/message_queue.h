@@ -3,7 +3,7 @@
 
 #include <deque>
 
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 namespace zintaro::platform {
 

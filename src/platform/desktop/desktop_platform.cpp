@@ -1,12 +1,12 @@
 // The machine on a Linux desktop: an SDL window, the keyboard, the sound card, the user's config.
-#include "platform/desktop_platform.h"
+#include "platform/desktop/desktop_platform.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 
-#include "platform/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 
 namespace zintaro::platform {
 namespace {
@@ -24,9 +24,10 @@ SDL_Rect PicturePlace(int outWidth, int outHeight, int width, int height) {
 
 }  // namespace
 
-DesktopPlatform::DesktopPlatform(std::string executable, int32_t windowScale,
+DesktopPlatform::DesktopPlatform(std::string executable, std::string folder, int32_t windowScale,
                                  std::string registryPath, SingleInstance* instanceGuard)
     : modulePath(std::move(executable)),
+      dataFolder(std::move(folder)),
       scale(windowScale),
       registry(std::move(registryPath)),
       guard(instanceGuard) {

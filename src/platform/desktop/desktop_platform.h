@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_queue.h"
-#include "platform/platform.h"
-#include "platform/registry_file.h"
-#include "platform/sdl_wave_out.h"
-#include "platform/single_instance.h"
+#include "platform/common/message_queue.h"
+#include "platform/common/networked_platform.h"
+#include "platform/common/registry_file.h"
+#include "platform/desktop/sdl_wave_out.h"
+#include "platform/desktop/single_instance.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -22,12 +22,12 @@ union SDL_Event;
 
 namespace zintaro::platform {
 
-class DesktopPlatform : public Platform {
+class DesktopPlatform : public NetworkedPlatform {
  public:
   // `scale` 0 picks the largest whole factor (at most 4) that fits the screen. `guard`, when
-  // given, hears later copies asking for the window.
-  DesktopPlatform(std::string executable, int32_t windowScale, std::string registryPath,
-                  SingleInstance* instanceGuard);
+  // given, hears later copies asking for the window. The game's files go into `dataFolder`.
+  DesktopPlatform(std::string executable, std::string dataFolder, int32_t windowScale,
+                  std::string registryPath, SingleInstance* instanceGuard);
   ~DesktopPlatform() override;
   DesktopPlatform(const DesktopPlatform&) = delete;
   DesktopPlatform& operator=(const DesktopPlatform&) = delete;
@@ -37,6 +37,7 @@ class DesktopPlatform : public Platform {
 
   uint32_t TickCount() override;
   std::string ModulePath() override { return modulePath; }
+  std::string DataFolder() override { return dataFolder; }
   bool CreateMainWindow(int32_t width, int32_t height) override;
   void DestroyMainWindow() override;
   bool OpenDisplay() override;
@@ -61,6 +62,7 @@ class DesktopPlatform : public Platform {
   int32_t FittingScale() const;
 
   std::string modulePath;
+  std::string dataFolder;
   int32_t scale;
   RegistryFile registry;
   SingleInstance* guard;

@@ -1,5 +1,5 @@
 // One running copy of the game per game folder, through a lock file and a FIFO beside it.
-#include "platform/single_instance.h"
+#include "platform/desktop/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

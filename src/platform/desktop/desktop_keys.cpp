@@ -1,5 +1,5 @@
 // The keyboard of the desktop as the phone's keypad: which key gives which virtual-key code.
-#include "platform/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 
 #include <SDL_scancode.h>
 

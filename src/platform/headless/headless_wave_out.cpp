@@ -1,5 +1,5 @@
 // A wave output without a sound card: buffers play against the simulated clock and are kept.
-#include "platform/headless_wave_out.h"
+#include "platform/headless/headless_wave_out.h"
 
 #include <algorithm>
 

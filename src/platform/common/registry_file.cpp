@@ -3,7 +3,7 @@
 // The file holds a "[key]" line before the "name=value" lines of each key. In values a backslash,
 // a line feed and a carriage return are written as \\, \n and \r; keys and names that would not
 // survive the layout are refused.
-#include "platform/registry_file.h"
+#include "platform/common/registry_file.h"
 
 #include <cstdio>
 #include <filesystem>

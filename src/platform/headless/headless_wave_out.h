@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/wave_out.h"
+#include "machine/wave_out.h"
 
 namespace zintaro::platform {
 
