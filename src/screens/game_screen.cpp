@@ -55,13 +55,13 @@ void AddPoints(int32_t& total, int64_t points) {
                                                    std::numeric_limits<int32_t>::max()));
 }
 
-// A black band across the middle of the picture, under `lines` lines of text at `top` whose
+// A black band in the middle of the picture, under text centred from `top` to `bottom` whose
 // widest line is `width` pixels.
-void DrawBand(Surface& picture, const Font& font, int32_t top, int32_t lines, int32_t width) {
+void DrawBand(Surface& picture, int32_t top, int32_t bottom, int32_t width) {
   const int32_t centre = picture.Width() / 2;
   const int32_t half = width / 2 + kBandMargin;
-  picture.FillRect(centre - half, top - kBandMargin / 2, centre + half,
-                   top + lines * font.LineSpacing() + kBandMargin / 2, kBlack);
+  picture.FillRect(centre - half, top - kBandMargin / 2, centre + half, bottom + kBandMargin / 2,
+                   kBlack);
 }
 
 int32_t WidestLine(const Font& font, std::string_view text) {
@@ -77,7 +77,7 @@ int32_t WidestLine(const Font& font, std::string_view text) {
 // White text centred on a band of its own.
 void DrawMessage(Surface& picture, Font& font, int32_t top, std::string_view text) {
   const auto lines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-  DrawBand(picture, font, top, lines, WidestLine(font, text));
+  DrawBand(picture, top, top + lines * font.LineSpacing(), WidestLine(font, text));
   font.SetColour(kWhite);
   font.DrawTextCentred(top, text, picture);
 }
@@ -119,8 +119,8 @@ void GameScreen::NewLevel() {
   clearedFrames = 0;
   board.Generate(static_cast<uint8_t>(levelIndex + 2), owner.TickCount());
   phase = kIdle;
+  Changed();
   Frame();
-  owner.SetRedraw();
 }
 
 void GameScreen::LevelComplete() {
@@ -152,12 +152,19 @@ void GameScreen::LevelComplete() {
 
 void GameScreen::Frame() {
   if (stopped) return;
+  // A frame in which nothing on the board, the score line or the menu changed would draw the
+  // very picture the back buffer holds already.
   if (paused) {
-    DrawMenu();
+    if (pictureStale) DrawMenu();
+    pictureStale = false;
     return;
   }
   RunRemoval();
   if (stopped && finished) return;
+  // "Level cleared" stands its time; the frame that takes it away draws the board again.
+  if (clearedFrames > 0 && --clearedFrames == 0) Changed();
+  if (!pictureStale) return;
+  pictureStale = false;
 
   Surface& picture = owner.backBuffer;
   if (phase != kRemoving) {
@@ -211,13 +218,7 @@ void GameScreen::DrawLevelMessages(Surface& picture) {
     DrawMessage(picture, owner.font, kMessageY, kLostMessage);
     return;
   }
-  if (clearedFrames == 0) return;
-  // The frame that takes the message away must be shown too.
-  if (--clearedFrames == 0) {
-    owner.SetRedraw();
-    return;
-  }
-  DrawMessage(picture, owner.font, kMessageY, kClearedMessage);
+  if (clearedFrames > 0) DrawMessage(picture, owner.font, kMessageY, kClearedMessage);
 }
 
 void GameScreen::RunRemoval() {
@@ -225,23 +226,23 @@ void GameScreen::RunRemoval() {
     case kRemoving:
       // The shrink paints only the shrinking blocks, over whatever the last frame left.
       if (boardHidden) {
-        board.Draw(owner.backBuffer);
+        board.Draw(owner.backBuffer, Look());
         boardHidden = false;
       }
       if (!board.ShrinkStep(owner.backBuffer)) phase = kFalling;
-      owner.SetRedraw();
+      Changed();
       break;
     case kFalling:
       if (!board.FallStep()) phase = kClosing;
-      owner.SetRedraw();
+      Changed();
       break;
     case kClosing:
       if (!board.SlideStep()) phase = kChecking;
-      owner.SetRedraw();
+      Changed();
       break;
     case kChecking:
       CheckLevel();
-      owner.SetRedraw();
+      Changed();
       break;
     default:
       break;
@@ -273,10 +274,8 @@ void GameScreen::DrawMenu() {
   if (owner.aids.hints) {
     int32_t widest = 0;
     for (std::string_view item : kMenuItems) widest = std::max(widest, font.TextLineWidth(item));
-    // The items stand kMenuSpacing apart, a little more than a line of the font.
     const auto lastTop = kMenuTop + kMenuSpacing * static_cast<int32_t>(kMenuItems.size() - 1);
-    const int32_t lines = (lastTop - kMenuTop) / font.LineSpacing() + 2;
-    DrawBand(owner.backBuffer, font, kMenuTop, lines, widest);
+    DrawBand(owner.backBuffer, kMenuTop, lastTop + font.LineSpacing(), widest);
   }
   for (size_t item = 0; item < kMenuItems.size(); ++item) {
     owner.font.SetColour(item == menuSelection ? kRed : kWhite);
@@ -372,6 +371,11 @@ void GameScreen::KeyDown(KeyCode code) {
         break;
     }
   }
+  Changed();
+}
+
+void GameScreen::Changed() {
+  pictureStale = true;
   owner.SetRedraw();
 }
 
@@ -464,8 +468,8 @@ bool GameScreen::LoadGame() {
   totalScore = progress.totalScore;
   phase = progress.phase;
   stopped = false;
+  Changed();
   Frame();
-  owner.SetRedraw();
   return true;
 }
 

@@ -66,6 +66,8 @@ class GameScreen : public Screen {
   int32_t ClearedFrames() const { return clearedFrames; }
 
  private:
+  // Something the picture shows has changed: the next frame draws it and it is presented.
+  void Changed();
   BoardLook Look() const;
   // The group under the cursor outlined, when the player asked for the preview; sets
   // previewPoints.
@@ -104,6 +106,9 @@ class GameScreen : public Screen {
   // The back buffer holds something other than the board: it has to be drawn under the first
   // frame of a shrink, which only paints the shrinking blocks.
   bool boardHidden = true;
+  // The back buffer shows an older state of the board, the score line or the menu than the
+  // screen holds.
+  bool pictureStale = true;
   // A switch to another screen has been asked for; keys during the fade change nothing more.
   bool leaving = false;
   UndoHistory undoHistory;
