@@ -12,9 +12,9 @@ g++ cmake ninja-build pkg-config
 libsdl2-dev libpng-dev libcurl4-openssl-dev
 "
 
-# The score server.
+# The score server; Boost.Asio is its event loop, cpp-httplib the client of its tests.
 server="
-libsqlite3-dev libcpp-httplib-dev
+libsqlite3-dev libboost-dev libcpp-httplib-dev
 "
 
 # The test suite and the benchmarks.
