@@ -27,8 +27,10 @@ fuzz="
 clang libclang-rt-14-dev
 "
 
-# The game built for the browser.
+# The game built for the browser, and the browser its tests drive (npm is added below when the
+# machine's Node.js came without it).
 web="
+emscripten chromium nodejs
 "
 
 # The Debian packages of the game and the server.
@@ -51,6 +53,10 @@ for group in "$@"; do
   esac
   eval "packages=\"\$packages \$$name\""
 done
+
+case " $* " in
+  *" web "*) command -v npm >/dev/null 2>&1 || packages="$packages npm" ;;
+esac
 
 missing=""
 for p in $packages; do
