@@ -55,8 +55,8 @@ bool Board::Setup(uint8_t size) {
   Release();
   if (size < smallestBlockSize || size > largestBlockSize) return false;
   blockSize = size;
-  columns = static_cast<uint8_t>(screenWidth / blockSize);
-  rows = static_cast<uint8_t>((screenHeight - topMargin) / blockSize);
+  columns = ColumnsFor(blockSize);
+  rows = RowsFor(blockSize);
   leftMargin = static_cast<uint8_t>((screenWidth - columns * blockSize) / 2);
   cells.assign(static_cast<std::size_t>(columns) * rows, Cell{});
   for (int32_t row = 0; row < rows; ++row) {
@@ -148,7 +148,7 @@ bool Board::Select() {
   const int32_t count = MarkGroup(cursorColumn, cursorRow);
   step = 1;
   if (count == 0) return false;
-  levelScore = AddScore(levelScore, GroupPoints(count));
+  levelScore = AddScore(levelScore, GroupPoints(count, colours));
   return true;
 }
 
@@ -222,10 +222,6 @@ int32_t Board::FindGroup(int32_t column, int32_t row, std::array<bool, maxCells>
   if (count < 2) return 0;
   inGroup = found;
   return count;
-}
-
-int64_t Board::GroupPoints(int32_t count) const {
-  return colours + static_cast<int64_t>(count) * (count + 1) / 2;
 }
 
 bool Board::SingleColoursOnly() const {

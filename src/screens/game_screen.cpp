@@ -42,8 +42,6 @@ constexpr int32_t kClearedFrames = 60;
 constexpr int32_t kBandMargin = 6;
 // On blocks this small a one-pixel cursor is lost among the colours.
 constexpr uint8_t kLargestSmallBlock = 12;
-// Clearing every block is worth this many points times the difficulty.
-constexpr int32_t kEmptyBoardBonus = 10;
 constexpr const char* kSaveFile = "save.dat";
 
 enum RemovalStage : int8_t { kIdle = 0, kRemoving = 1, kFalling = 2, kClosing = 3, kChecking = 4 };
@@ -117,7 +115,7 @@ void GameScreen::NewLevel() {
   stopped = false;
   undoHistory.Clear();
   clearedFrames = 0;
-  board.Generate(static_cast<uint8_t>(levelIndex + 2), owner.TickCount());
+  board.Generate(ColoursAt(levelIndex), owner.TickCount());
   phase = kIdle;
   Changed();
   Frame();
@@ -191,7 +189,7 @@ void GameScreen::DrawPreview(Surface& picture) {
   const int32_t count = board.FindGroup(board.cursorColumn, board.cursorRow, group);
   if (count == 0) return;
   board.DrawGroupOutline(picture, group, kWhite);
-  previewPoints = board.GroupPoints(count);
+  previewPoints = Board::GroupPoints(count, board.colours);
 }
 
 void GameScreen::DrawScoreLine(Surface& picture) {
@@ -261,7 +259,7 @@ void GameScreen::CheckLevel() {
     phase = kIdle;
     return;
   }
-  if (remaining == 0) AddPoints(totalScore, kEmptyBoardBonus * difficulty);
+  if (remaining == 0) AddPoints(totalScore, ClearBonus(difficulty));
   LevelComplete();
   if (finished) return;
   NewLevel();
