@@ -38,6 +38,28 @@ void GameApp::SwitchScreen(ScreenId id) {
   flags |= kSwitchPending;
 }
 
+bool GameApp::SaveSettings() {
+  const std::string path = DataPath("settings.dat");
+  if (settings.Save(path)) return true;
+  ReportSaveFailure("the options", path);
+  return false;
+}
+
+bool GameApp::SaveHighscores() {
+  const std::string path = DataPath("highscores.dat");
+  if (highscores.Save(path)) return true;
+  ReportSaveFailure("the highscores", path);
+  return false;
+}
+
+void GameApp::ReportSaveFailure(std::string_view what, const std::string& path) {
+  std::string line = "zintaro: could not save ";
+  line += what;
+  line += " to ";
+  line += path.empty() ? "a data folder: there is none" : path;
+  Machine().ReportProblem(line);
+}
+
 void GameApp::Frame() {
   if (!SwitchPending()) {
     if (currentScreen) currentScreen->Frame();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "gfx/font.h"
 #include "screens/screen.h"
@@ -32,6 +34,14 @@ class GameApp : public Application {
   void Frame() override;
   void KeyUp(KeyCode code) override;
   void KeyDown(KeyCode code) override;
+
+  // Write the settings and the highscore table to their files in the data folder. False, with
+  // the failure reported to the machine, when the file could not be written: the screen that
+  // asked then says so itself.
+  bool SaveSettings();
+  bool SaveHighscores();
+  // Tells the machine that `what` ("the game") could not be saved to `path`.
+  void ReportSaveFailure(std::string_view what, const std::string& path);
 
   bool SwitchPending() const { return (flags & kSwitchPending) != 0; }
   ScreenId PendingScreen() const { return pendingScreen; }

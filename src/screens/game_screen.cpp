@@ -32,6 +32,7 @@ constexpr uint32_t kSavingDim = 100;
 // Clearing every block is worth this many points times the difficulty.
 constexpr int32_t kEmptyBoardBonus = 10;
 constexpr const char* kSaveFile = "save.dat";
+constexpr std::string_view kSaveFailedText = "Could not save the game";
 
 enum RemovalStage : int8_t { kIdle = 0, kRemoving = 1, kFalling = 2, kClosing = 3, kChecking = 4 };
 
@@ -98,6 +99,7 @@ void GameScreen::LevelComplete() {
     finished = true;
     // A menu left open would hide the message and hold on to keys the end of the game needs.
     paused = false;
+    saveFailed = false;
     return;
   }
   levelIndex = 1;
@@ -115,13 +117,19 @@ void GameScreen::Frame() {
   RunRemoval();
   if (stopped && finished) return;
 
-  Surface& picture = owner.backBuffer;
-  if (phase != kRemoving) {
-    board.Draw(picture);
-    boardHidden = false;
-  }
+  if (phase != kRemoving) DrawBoard();
+  DrawScoreLine();
+}
+
+void GameScreen::DrawBoard() {
+  board.Draw(owner.backBuffer);
+  boardHidden = false;
+}
+
+void GameScreen::DrawScoreLine() {
   // The strip above the grid holds nothing but the score line. A shrink frame keeps the last
   // picture, whose older score would show through the new one's glyphs.
+  Surface& picture = owner.backBuffer;
   picture.FillRect(0, 0, picture.Width(), Board::topMargin, 0);
   owner.font.SetColour(kWhite);
   owner.font.DrawTextCentred(kScoreLineY, ScoreLine(), picture);
@@ -180,6 +188,10 @@ void GameScreen::DrawMenu() {
     owner.font.DrawTextCentred(kMenuTop + kMenuSpacing * static_cast<int32_t>(item),
                                kMenuItems[item], owner.backBuffer);
   }
+  if (saveFailed) {
+    owner.font.SetColour(kWhite);
+    owner.font.DrawTextCentred(kSavingY, kSaveFailedText, owner.backBuffer);
+  }
 }
 
 std::string GameScreen::ScoreLine() const {
@@ -199,11 +211,11 @@ void GameScreen::KeyDown(KeyCode code) {
     if (stopped) return;
     NewLevel();
   } else if (code == KeyCode::Back && !stopped) {
-    paused = !paused;
-    if (paused) {
+    if (!paused) {
+      paused = true;
       owner.backBuffer.Darken(kMenuDim, true, true, true);
     } else {
-      boardHidden = true;
+      CloseMenu();
     }
   } else if (paused) {
     switch (code) {
@@ -265,7 +277,14 @@ void GameScreen::MenuAction() {
         owner.font.SetColour(kWhite);
         owner.font.DrawTextCentred(kSavingY, "Saving....please wait", picture);
         owner.Present();
-        SaveGame();
+        if (!SaveGame()) {
+          // Nothing is lost yet: the menu stays, dimmed over the game as before, and says so.
+          saveFailed = true;
+          DrawBoard();
+          DrawScoreLine();
+          picture.Darken(kMenuDim, true, true, true);
+          break;
+        }
       }
       SwitchTo(ScreenId::MainMenu);
       break;
@@ -275,14 +294,18 @@ void GameScreen::MenuAction() {
       break;
     case kRestartLevel:
       NewLevel();
-      paused = false;
-      boardHidden = true;
+      CloseMenu();
       break;
     default:
-      paused = false;
-      boardHidden = true;
+      CloseMenu();
       break;
   }
+}
+
+void GameScreen::CloseMenu() {
+  paused = false;
+  saveFailed = false;
+  boardHidden = true;
 }
 
 void GameScreen::EnterScore() {
@@ -304,9 +327,12 @@ void GameScreen::PlayClip(const std::unique_ptr<SoundClip>& clip) {
   if (clip) owner.sound.Play(clip.get(), false, false, -1);
 }
 
-void GameScreen::SaveGame() {
+bool GameScreen::SaveGame() {
   const GameProgress progress{levelIndex, difficulty, reserved, totalScore, phase};
-  ::zintaro::SaveGame(owner.DataPath(kSaveFile), progress, board);
+  const std::string path = owner.DataPath(kSaveFile);
+  if (::zintaro::SaveGame(path, progress, board)) return true;
+  owner.ReportSaveFailure("the game", path);
+  return false;
 }
 
 bool GameScreen::LoadGame() {

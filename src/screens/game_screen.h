@@ -38,8 +38,9 @@ class GameScreen : public Screen {
   void NewLevel();
   // Banks the level score and moves on to the next level, the next difficulty or the end.
   void LevelComplete();
-  // "save.dat" beside the executable; a failure to write it goes unreported.
-  void SaveGame();
+  // "save.dat" in the data folder; false, with the failure reported to the machine, when it
+  // could not be written.
+  bool SaveGame();
   // True when "save.dat" held a game that could be resumed; it is then drawn.
   bool LoadGame();
 
@@ -55,9 +56,14 @@ class GameScreen : public Screen {
   bool Paused() const { return paused; }
   bool Stopped() const { return stopped; }
   bool Finished() const { return finished; }
+  // The last "SAVE AND QUIT" failed and the open menu says so.
+  bool SaveFailed() const { return saveFailed; }
 
  private:
   void DrawMenu();
+  void DrawBoard();
+  void DrawScoreLine();
+  void CloseMenu();
   void RunRemoval();
   void CheckLevel();
   void MenuAction();
@@ -76,6 +82,7 @@ class GameScreen : public Screen {
   int8_t phase = 0;
   bool finished = false;
   bool stopped = false;
+  bool saveFailed = false;
   std::unique_ptr<SoundClip> slideClip;
   std::unique_ptr<SoundClip> selectClip;
   uint8_t mode;
