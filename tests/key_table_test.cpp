@@ -1,12 +1,13 @@
 // Tests of the key table: virtual-key codes to key codes and back, the keys' names, and the
-// desktop keyboard that produces the codes.
+// keyboard that produces the codes.
 #include "shell/key_table.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
-#include "platform/desktop/desktop_keys.h"
+#include "platform/common/keyboard_keys.h"
 
 namespace zintaro {
 namespace {
@@ -62,24 +63,36 @@ TEST(KeyTable, NamesOutsideTheTableGiveNoKey) {
   EXPECT_EQ(VirtualKeyOf(static_cast<KeyCode>(33)), 0u);
 }
 
-TEST(DesktopKeys, EveryGameKeyCanBeTypedAndNoKeyMeansTwoThings) {
+TEST(KeyboardKeys, EveryGameKeyCanBeTypedAndNoKeyMeansTwoThings) {
   std::set<uint32_t> reachable;
   std::set<std::pair<int32_t, bool>> seen;
-  for (const platform::DesktopKey& key : platform::DesktopKeys()) {
+  std::set<std::pair<std::string, bool>> seenCodes;
+  for (const platform::KeyboardKey& key : platform::KeyboardKeys()) {
     EXPECT_NE(TranslateKey(key.virtualKey), KeyCode::None) << key.label;
-    EXPECT_TRUE(seen.insert({key.scancode, key.shift}).second) << key.label;
+    EXPECT_TRUE(seen.insert({key.usage, key.shift}).second) << key.label;
+    EXPECT_TRUE(seenCodes.insert({key.code, key.shift}).second) << key.label;
     reachable.insert(key.virtualKey);
   }
   for (const Row& row : kTable) EXPECT_EQ(reachable.count(row.virtualKey), 1u) << row.name;
 }
 
-TEST(DesktopKeys, ShiftWithoutAMeaningOfItsOwnIsTheKeyAlone) {
-  for (const platform::DesktopKey& key : platform::DesktopKeys()) {
-    if (key.shift) continue;
-    const uint32_t shifted = platform::VirtualKeyOfScancode(key.scancode, true);
-    EXPECT_NE(shifted, 0u) << key.label;
-    EXPECT_EQ(platform::VirtualKeyOfScancode(key.scancode, false), key.virtualKey) << key.label;
+TEST(KeyboardKeys, TheUsageAndTheCodeOfAKeyGiveTheSameAndShiftAloneIsTheKeyAlone) {
+  for (const platform::KeyboardKey& key : platform::KeyboardKeys()) {
+    for (bool shift : {false, true}) {
+      const uint32_t byUsage = platform::VirtualKeyOfUsage(key.usage, shift);
+      EXPECT_EQ(platform::VirtualKeyOfCode(key.code, shift), byUsage) << key.label;
+      if (shift == key.shift) {
+        EXPECT_EQ(byUsage, key.virtualKey) << key.label;
+      }
+      if (!key.shift) {
+        EXPECT_NE(byUsage, 0u) << key.label;
+      }
+    }
   }
+  // Keys outside the map give nothing, so the browser keeps them (F5 reloads the page).
+  for (const char* code : {"F5", "F12", "KeyR", "", "arrowleft"})
+    EXPECT_EQ(platform::VirtualKeyOfCode(code, false), 0u) << code;
+  EXPECT_EQ(platform::VirtualKeyOfUsage(4, false), 0u);
 }
 
 }  // namespace

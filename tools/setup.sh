@@ -12,9 +12,9 @@ g++ cmake ninja-build pkg-config
 libsdl2-dev libpng-dev libcurl4-openssl-dev
 "
 
-# The score server.
+# The score server; Boost.Asio is its event loop, cpp-httplib the client of its tests.
 server="
-libsqlite3-dev libcpp-httplib-dev
+libsqlite3-dev libboost-dev libcpp-httplib-dev
 "
 
 # The test suite and the benchmarks.
@@ -27,8 +27,10 @@ fuzz="
 clang libclang-rt-14-dev
 "
 
-# The game built for the browser.
+# The game built for the browser, and the browser its tests drive (npm is added below when the
+# machine's Node.js came without it).
 web="
+emscripten chromium nodejs
 "
 
 # The Debian packages of the game and the server.
@@ -51,6 +53,10 @@ for group in "$@"; do
   esac
   eval "packages=\"\$packages \$$name\""
 done
+
+case " $* " in
+  *" web "*) command -v npm >/dev/null 2>&1 || packages="$packages npm" ;;
+esac
 
 missing=""
 for p in $packages; do

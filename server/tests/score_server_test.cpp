@@ -1,11 +1,7 @@
 // The score server over loopback HTTP: what it takes, what it refuses and what it answers.
 #include "score_server.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
@@ -140,28 +136,6 @@ TEST(ScoreServer, LimitsSubmissionsFromOneAddressButNotFetches) {
   EXPECT_EQ(server.Store().Count("Zintaro"), 3);
 }
 
-// A connected socket that never sends a request: it holds one of the server's connections.
-class IdleConnection {
- public:
-  explicit IdleConnection(int port) : socket(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~IdleConnection() {
-    if (socket >= 0) ::close(socket);
-  }
-  IdleConnection(const IdleConnection&) = delete;
-  IdleConnection& operator=(const IdleConnection&) = delete;
-
-  bool connected = false;
-
- private:
-  int socket;
-};
-
 TEST(ScoreServer, AnswersBusyBeyondItsConnectionsAndRecovers) {
   TempDir dir;
   ServerSettings settings = testing::TestSettings();
@@ -170,9 +144,9 @@ TEST(ScoreServer, AnswersBusyBeyondItsConnectionsAndRecovers) {
   LoopbackServer server(dir.File("scores.db"), settings);
   ASSERT_TRUE(server.Ready());
   {
-    IdleConnection first(server.Port());
-    IdleConnection second(server.Port());
-    ASSERT_TRUE(first.connected && second.connected);
+    testing::RawConnection first(server.Port());
+    testing::RawConnection second(server.Port());
+    ASSERT_TRUE(first.Connected() && second.Connected());
     // Connections are taken in the order they arrived, so this one is the third.
     const testing::Reply busy = Post(server.Port(), SubmitTarget("ANN", 100));
     EXPECT_EQ(busy.status, 503);

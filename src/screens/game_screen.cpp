@@ -78,8 +78,8 @@ void GameScreen::NewLevel() {
   stopped = false;
   board.Generate(static_cast<uint8_t>(levelIndex + 2), owner.TickCount());
   phase = kIdle;
+  Changed();
   Frame();
-  owner.SetRedraw();
 }
 
 void GameScreen::LevelComplete() {
@@ -110,12 +110,17 @@ void GameScreen::LevelComplete() {
 
 void GameScreen::Frame() {
   if (stopped) return;
+  // A frame in which nothing on the board, the score line or the menu changed would draw the
+  // very picture the back buffer holds already.
   if (paused) {
-    DrawMenu();
+    if (pictureStale) DrawMenu();
+    pictureStale = false;
     return;
   }
   RunRemoval();
   if (stopped && finished) return;
+  if (!pictureStale) return;
+  pictureStale = false;
 
   if (phase != kRemoving) DrawBoard();
   DrawScoreLine();
@@ -144,19 +149,19 @@ void GameScreen::RunRemoval() {
         boardHidden = false;
       }
       if (!board.ShrinkStep(owner.backBuffer)) phase = kFalling;
-      owner.SetRedraw();
+      Changed();
       break;
     case kFalling:
       if (!board.FallStep()) phase = kClosing;
-      owner.SetRedraw();
+      Changed();
       break;
     case kClosing:
       if (!board.SlideStep()) phase = kChecking;
-      owner.SetRedraw();
+      Changed();
       break;
     case kChecking:
       CheckLevel();
-      owner.SetRedraw();
+      Changed();
       break;
     default:
       break;
@@ -265,6 +270,11 @@ void GameScreen::KeyDown(KeyCode code) {
         break;
     }
   }
+  Changed();
+}
+
+void GameScreen::Changed() {
+  pictureStale = true;
   owner.SetRedraw();
 }
 
@@ -344,8 +354,8 @@ bool GameScreen::LoadGame() {
   totalScore = progress.totalScore;
   phase = progress.phase;
   stopped = false;
+  Changed();
   Frame();
-  owner.SetRedraw();
   return true;
 }
 

@@ -60,6 +60,8 @@ class GameScreen : public Screen {
   bool SaveFailed() const { return saveFailed; }
 
  private:
+  // Something the picture shows has changed: the next frame draws it and it is presented.
+  void Changed();
   void DrawMenu();
   void DrawBoard();
   void DrawScoreLine();
@@ -89,6 +91,9 @@ class GameScreen : public Screen {
   // The back buffer holds something other than the board: it has to be drawn under the first
   // frame of a shrink, which only paints the shrinking blocks.
   bool boardHidden = true;
+  // The back buffer shows an older state of the board, the score line or the menu than the
+  // screen holds.
+  bool pictureStale = true;
   // A switch to another screen has been asked for; keys during the fade change nothing more.
   bool leaving = false;
 };

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "platform/common/game_folders.h"
-#include "platform/desktop/desktop_keys.h"
+#include "platform/common/keyboard_keys.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/desktop/single_instance.h"
