@@ -53,8 +53,8 @@ bool Board::Setup(uint8_t size) {
   Release();
   if (size < smallestBlockSize || size > largestBlockSize) return false;
   blockSize = size;
-  columns = static_cast<uint8_t>(screenWidth / blockSize);
-  rows = static_cast<uint8_t>((screenHeight - topMargin) / blockSize);
+  columns = ColumnsFor(blockSize);
+  rows = RowsFor(blockSize);
   leftMargin = static_cast<uint8_t>((screenWidth - columns * blockSize) / 2);
   cells.assign(static_cast<std::size_t>(columns) * rows, Cell{});
   for (int32_t row = 0; row < rows; ++row) {
@@ -146,7 +146,7 @@ bool Board::Select() {
   const int32_t count = MarkGroup(cursorColumn, cursorRow);
   step = 1;
   if (count == 0) return false;
-  levelScore = AddScore(levelScore, colours + static_cast<int64_t>(count) * (count + 1) / 2);
+  levelScore = AddScore(levelScore, GroupPoints(count, colours));
   return true;
 }
 

@@ -40,6 +40,18 @@ class Board {
 
   Board() = default;
 
+  // The grid a block size lays out: as many whole blocks as fit beside and below the score line.
+  static constexpr uint8_t ColumnsFor(uint8_t size) {
+    return size == 0 ? 0 : static_cast<uint8_t>(screenWidth / size);
+  }
+  static constexpr uint8_t RowsFor(uint8_t size) {
+    return size == 0 ? 0 : static_cast<uint8_t>((screenHeight - topMargin) / size);
+  }
+  // What removing a group of count blocks is worth on a board of colours colours.
+  static constexpr int64_t GroupPoints(int64_t count, uint8_t colours) {
+    return colours + count * (count + 1) / 2;
+  }
+
   // Lays out the grid for a block size and allocates its cells; the cursor stays where it was.
   // False, and no cells, for a block size outside smallestBlockSize..largestBlockSize.
   bool Setup(uint8_t size);

@@ -29,8 +29,6 @@ constexpr std::array<std::string_view, 4> kMenuItems = {"SAVE AND QUIT", "QUIT G
 // saving message.
 constexpr uint32_t kMenuDim = 80;
 constexpr uint32_t kSavingDim = 100;
-// Clearing every block is worth this many points times the difficulty.
-constexpr int32_t kEmptyBoardBonus = 10;
 constexpr const char* kSaveFile = "save.dat";
 constexpr std::string_view kSaveFailedText = "Could not save the game";
 
@@ -76,7 +74,7 @@ void GameScreen::Leave() {
 
 void GameScreen::NewLevel() {
   stopped = false;
-  board.Generate(static_cast<uint8_t>(levelIndex + 2), owner.TickCount());
+  board.Generate(ColoursAt(levelIndex), owner.TickCount());
   phase = kIdle;
   Changed();
   Frame();
@@ -180,7 +178,7 @@ void GameScreen::CheckLevel() {
     phase = kIdle;
     return;
   }
-  if (remaining == 0) AddPoints(totalScore, kEmptyBoardBonus * difficulty);
+  if (remaining == 0) AddPoints(totalScore, ClearBonus(difficulty));
   LevelComplete();
   if (finished) return;
   NewLevel();
