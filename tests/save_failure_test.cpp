@@ -82,7 +82,8 @@ TEST_F(SaveFailure, OptionsThatCannotBeSavedSaySoAndDoneAgainLeaves) {
   EXPECT_EQ(Problems(), SaveProblem("the options", "settings.dat"));
 
   // Resetting the table fails too, and says so in the same place.
-  harness.Key(KeyCode::Up);
+  harness.Key(KeyCode::Down);
+  harness.Key(KeyCode::Down);
   harness.Key(KeyCode::RightMenu);
   harness.FramesUntilIdle();
   EXPECT_TRUE(PanelSays("Could not save the highscores"));
