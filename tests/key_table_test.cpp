@@ -66,7 +66,10 @@ TEST(DesktopKeys, EveryGameKeyCanBeTypedAndNoKeyMeansTwoThings) {
   std::set<uint32_t> reachable;
   std::set<std::pair<int32_t, bool>> seen;
   for (const platform::DesktopKey& key : platform::DesktopKeys()) {
-    EXPECT_NE(TranslateKey(key.virtualKey), KeyCode::None) << key.label;
+    // Escape has no code of its own: the screen says what it stands for.
+    if (key.virtualKey != kEscapeVirtualKey) {
+      EXPECT_NE(TranslateKey(key.virtualKey), KeyCode::None) << key.label;
+    }
     EXPECT_TRUE(seen.insert({key.scancode, key.shift}).second) << key.label;
     reachable.insert(key.virtualKey);
   }

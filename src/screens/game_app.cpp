@@ -1,6 +1,7 @@
 // The game application: the current screen, its frames and keys, and the fade between screens.
 #include "screens/game_app.h"
 
+#include <iostream>
 #include <utility>
 
 namespace zintaro {
@@ -59,6 +60,36 @@ void GameApp::KeyUp(KeyCode code) {
 
 void GameApp::KeyDown(KeyCode code) {
   if (currentScreen) currentScreen->KeyDown(code);
+}
+
+}  // namespace zintaro
+
+namespace zintaro {
+
+void GameApp::PenDown(uint16_t x, uint16_t y) {
+  if (currentScreen) currentScreen->PenDown(x, y);
+}
+
+void GameApp::PenUp(uint16_t x, uint16_t y) {
+  if (currentScreen) currentScreen->PenUp(x, y);
+}
+
+void GameApp::PenMove(uint16_t x, uint16_t y) {
+  if (currentScreen) currentScreen->PenMove(x, y);
+}
+
+bool GameApp::Typed(char character) {
+  return currentScreen != nullptr && currentScreen->Typed(character);
+}
+
+KeyCode GameApp::ContextKey(uint32_t virtualKey) {
+  return currentScreen ? currentScreen->ContextKey(virtualKey) : KeyCode::Back;
+}
+
+void GameApp::Close() {
+  if (currentScreen && !currentScreen->Closing())
+    std::cerr << "zintaro: Could not save the game\n";
+  Quit();
 }
 
 }  // namespace zintaro

@@ -1,6 +1,7 @@
 // The keyboard of the desktop as the phone's keypad: which key gives which virtual-key code.
 #include "platform/desktop/desktop_keys.h"
 
+#include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
 #include <string_view>
@@ -40,7 +41,7 @@ constexpr DesktopKey kKeys[] = {
     {SDL_SCANCODE_RETURN, false, 0x0D, "Enter"},
     {SDL_SCANCODE_KP_ENTER, false, 0x0D, "keypad Enter"},
     {SDL_SCANCODE_SPACE, false, 0x0D, "Space"},
-    {SDL_SCANCODE_ESCAPE, false, 0x1B, "Escape"},
+    {SDL_SCANCODE_ESCAPE, false, kEscapeVirtualKey, "Escape"},
     {SDL_SCANCODE_BACKSPACE, false, 0x1B, "Backspace"},
     {SDL_SCANCODE_KP_MULTIPLY, false, 0xC0, "keypad *"},
     {SDL_SCANCODE_GRAVE, false, 0xC0, "the key left of 1"},
@@ -76,24 +77,43 @@ uint32_t VirtualKeyOfScancode(int32_t scancode, bool shift) {
   return plain;
 }
 
+char CharacterOfKey(int32_t keycode, uint16_t modifiers) {
+  // With Ctrl, Alt or the system key held a key is a command, not text.
+  if ((modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return 0;
+  if (keycode >= SDLK_a && keycode <= SDLK_z) return static_cast<char>('A' + (keycode - SDLK_a));
+  if (keycode >= SDLK_0 && keycode <= SDLK_9) return static_cast<char>('0' + (keycode - SDLK_0));
+  if (keycode == SDLK_SPACE) return ' ';
+  return 0;
+}
+
 std::string KeyMapText() {
-  std::string text = "Keys:\n";
-  for (int code = 1; code <= static_cast<int>(KeyCode::F10); ++code) {
-    const uint32_t virtualKey = VirtualKeyOf(static_cast<KeyCode>(code));
-    std::string line = "  " + std::string(KeyName(static_cast<KeyCode>(code)));
-    line.resize(14, ' ');
-    bool first = true;
+  std::string text = "Keys (keyboard; game controller):\n";
+  const auto keysGiving = [](uint32_t virtualKey) {
+    std::string keys;
     for (const auto& key : kKeys) {
       if (key.virtualKey != virtualKey) continue;
-      line += first ? "" : ", ";
-      line += key.label;
-      first = false;
+      keys += keys.empty() ? "" : ", ";
+      keys += key.label;
     }
-    text += line + "\n";
+    for (const PadButton& button : PadButtons())
+      if (button.virtualKey == virtualKey) keys += "; pad " + std::string(button.name);
+    return keys;
+  };
+  for (int code = 1; code <= static_cast<int>(KeyCode::F10); ++code) {
+    std::string line = "  " + std::string(KeyName(static_cast<KeyCode>(code)));
+    line.resize(14, ' ');
+    text += line + keysGiving(VirtualKeyOf(static_cast<KeyCode>(code))) + "\n";
   }
   text +=
+      "  Escape        Back; DONE on the options, help and online scores screens and on the\n"
+      "                highscores unless a name is being typed\n"
+      "  pad start     Back in the game (the pause menu), Action elsewhere\n"
+      "  left stick    as the pad's arrows; held arrows repeat as held keys do\n"
+      "  mouse         the pointer moves the cursor and selects menu rows; a click takes\n"
+      "                the group or the row, or presses the soft key it is on; right click Back\n"
+      "  letters, digits, space  type a new highscore's name\n"
       "  F11, Alt+Enter  full screen on and off\n"
-      "  F5 gives no key; closing the window ends the game.\n";
+      "  F5 gives no key; closing the window saves a game in play and ends.\n";
   return text;
 }
 

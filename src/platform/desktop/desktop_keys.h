@@ -18,6 +18,9 @@ struct DesktopKey {
 std::span<const DesktopKey> DesktopKeys();
 // The virtual-key code of a physical key, or 0 when it gives none.
 uint32_t VirtualKeyOfScancode(int32_t scancode, bool shift);
+// The character a key types for the game (capital letters, digits, space), from SDL's key code
+// and modifiers; 0 for any other key and for keys held with Ctrl, Alt or the system key.
+char CharacterOfKey(int32_t keycode, uint16_t modifiers);
 // The key map for --help: one line per game key with the desktop keys that give it, then the
 // keys of the window itself.
 std::string KeyMapText();
