@@ -6,9 +6,20 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DZINTARO_WERROR=ON
 endif
 
-.PHONY: play test bench build setup clean tsan asan fuzz
+.PHONY: play test bench build setup clean tsan asan fuzz web web-test
 
-play: build
+# Each target installs the package groups of tools/setup.sh that it needs.
+SETUP = ./tools/setup.sh
+
+# Playing needs the game and its content only: a fresh build folder leaves the tests, the
+# benchmarks and the server out, and a full one builds just those two targets.
+LEAN_OPTIONS = -DZINTARO_BUILD_TESTS=OFF -DZINTARO_BUILD_BENCH=OFF -DZINTARO_BUILD_SERVER=OFF
+FULL_OPTIONS = -DZINTARO_BUILD_TESTS=ON -DZINTARO_BUILD_BENCH=ON -DZINTARO_BUILD_SERVER=ON
+
+play:
+	@$(SETUP) play
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(LEAN_OPTIONS) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target zintaro zintaro_content -j $(JOBS)
 	./$(BUILD)/zintaro $(ARGS)
 
 test: build
@@ -18,11 +29,30 @@ bench: build
 	cmake --build $(BUILD) --target zintaro_bench -j $(JOBS)
 	./$(BUILD)/bench/zintaro_bench
 
-build: setup $(BUILD)/build.ninja
+# Everything: configured anew when the folder is missing or was made for playing only.
+build: setup
+	@grep -qs '^ZINTARO_BUILD_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt && test -f $(BUILD)/build.ninja \
+	  || cmake -S . -B $(BUILD) -G Ninja $(FULL_OPTIONS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 setup:
-	@./tools/setup.sh
+	@$(SETUP) play server test
+
+# The game in the browser, in $(WEB_BUILD): the native content builder makes the resources first.
+# Debian's emscripten finds its own node modules only through NODE_PATH.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@$(SETUP) play web
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(LEAN_OPTIONS) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target zintaro_content -j $(JOBS)
+	@test -f $(WEB_BUILD)/build.ninja || $(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
+	  -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DZINTARO_CONTENT_DIR=$(abspath $(BUILD)) $(CMAKE_FLAGS)
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The browser tests: headless Chromium against the page, the headless twin and the score server.
+web-test: build web
+	./tests/web/run.sh $(WEB_BUILD) $(BUILD)
 
 # The sanitizers make the compiler see conversions the plain build does not; warnings are the
 # plain build's business, so they do not stop a sanitized one.
@@ -50,14 +80,12 @@ asan: setup
 # FUZZ_JOBS at a time) from seeds the game's own writers make; prints what each ran and found.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
-fuzz: setup
+fuzz:
+	@$(SETUP) play fuzz
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DZINTARO_FUZZ=ON -DZINTARO_BUILD_TESTS=OFF -DZINTARO_BUILD_BENCH=OFF
+	  -DZINTARO_FUZZ=ON $(LEAN_OPTIONS)
 	cmake --build build-fuzz --target zintaro_fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) ./fuzz/run.sh build-fuzz
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
-
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz $(WEB_BUILD)

@@ -14,8 +14,10 @@ struct ServerOptions {
   int port = 8080;                 // 0 lets the system pick one, named in the first log line
   std::vector<std::string> games;  // "Zintaro" when none is given
   int ratePerMinute = 30;
-  size_t maxConnections = 256;
+  size_t maxConnections = 16384;
+  size_t maxPerAddress = 64;
   bool help = false;
+  bool version = false;
 };
 
 // The arguments after the program's name; nullopt with a message in error when they are wrong.

@@ -76,6 +76,34 @@ TEST(ApplicationLoop, ALateFrameIsNotMadeUp) {
   EXPECT_EQ(app.frameTicks, (std::vector<uint32_t>{1000, 1016, 1056, 1072, 1088}));
 }
 
+TEST(ApplicationLoop, AStepHandlesTheMessagesThenRunsAFrameOnlyWhenOneIsDue) {
+  // A machine that drives the loop itself, as the browser does once per animation frame.
+  HeadlessPlatform machine("/game/zintaro", 500);
+  TestApp app(machine);
+  ASSERT_TRUE(app.Init());
+  machine.Post(Posted(Message::Type::KeyDown, 0x0D));
+  app.onFrame = [&](std::size_t) { EXPECT_EQ(app.keys.size(), 1u); };
+  EXPECT_EQ(app.UntilNextFrame(), 0u);
+  EXPECT_TRUE(app.Step());
+  EXPECT_EQ(app.frameTicks, (std::vector<uint32_t>{500}));
+
+  machine.Advance(10);
+  EXPECT_EQ(app.UntilNextFrame(), 6u);
+  EXPECT_TRUE(app.Step());
+  EXPECT_EQ(app.frameTicks.size(), 1u);
+  machine.Advance(6);
+  EXPECT_TRUE(app.Step());
+  EXPECT_EQ(app.frameTicks, (std::vector<uint32_t>{500, 516}));
+
+  // The Quit message ends the loop before the messages behind it and before a frame.
+  machine.Advance(16);
+  machine.PostQuit();
+  machine.Post(Posted(Message::Type::KeyUp, 0x0D));
+  EXPECT_FALSE(app.Step());
+  EXPECT_EQ(app.keys.size(), 1u);
+  EXPECT_EQ(app.frameTicks.size(), 2u);
+}
+
 TEST(ApplicationLoop, OnlyAFrameThatSetRedrawIsPresentedAndPumpsTheSound) {
   HeadlessPlatform machine("/game/zintaro", 0);
   TestApp app(machine);
@@ -281,6 +309,28 @@ TEST(BuildPath, TheGameFolderFollowedByTheName) {
     } else {
       EXPECT_EQ(out[0], '?') << "out must stay untouched";
     }
+  }
+}
+
+TEST(DataPath, TheDataFolderFollowedByTheNameWhileResourcesStayBesideTheExecutable) {
+  struct Case {
+    const char* module;
+    const char* folder;    // empty: beside the executable
+    const char* data;      // empty: none
+    const char* resource;  // where font.spr is looked for
+  } cases[] = {
+      {"/usr/bin/zintaro", "/home/u/.local/share/zintaro", "/home/u/.local/share/zintaro/save.dat",
+       "/usr/bin/font.spr"},
+      {"/usr/bin/zintaro", "/", "/save.dat", "/usr/bin/font.spr"},
+      {"/Games/x.exe", "", "/Games/save.dat", "/Games/font.spr"},
+      {"/x", "", "/save.dat", "/font.spr"},
+      {"x.exe", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    HeadlessPlatform machine(c.module, 0, {}, c.folder);
+    TestApp app(machine);
+    EXPECT_EQ(app.DataPath("save.dat"), c.data) << c.module << " " << c.folder;
+    EXPECT_EQ(app.BuildPath("font.spr"), c.resource) << c.module << " " << c.folder;
   }
 }
 

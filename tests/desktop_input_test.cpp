@@ -59,7 +59,8 @@ class DesktopInput : public testing::Test {
 
   // A window at `scale` (0: what fits), its display open.
   std::unique_ptr<DesktopPlatform> Open(int32_t scale) {
-    auto machine = std::make_unique<DesktopPlatform>(folder.PathOf("zintaro"), scale, "", nullptr,
+    auto machine = std::make_unique<DesktopPlatform>(folder.PathOf("zintaro"), folder.Path().string(),
+                                                     scale, "", nullptr,
                                                      folder.PathOf("window"));
     EXPECT_TRUE(machine->CreateMainWindow(kWidth, kHeight)) << machine->Error();
     EXPECT_TRUE(machine->OpenDisplay()) << machine->Error();

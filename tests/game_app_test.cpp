@@ -215,6 +215,25 @@ TEST(GameAppStart, LoadsFontSettingsAndTableFromTheGameFolderAndAsksForTheIntro)
   EXPECT_EQ(app.PendingScreen(), ScreenId::Intro);
 }
 
+TEST(GameAppStart, RemovesTheTemporaryFilesThatAKilledRunLeft) {
+  const TestFolder files;
+  const std::vector<uint8_t> whole = {1, 9};
+  const std::vector<uint8_t> torn = {7};
+  for (const char* stored : {"settings.dat", "highscores.dat", "save.dat"}) {
+    ASSERT_TRUE(files.Write(stored, whole));
+    ASSERT_TRUE(files.Write(std::string(stored) + ".tmp", torn));
+  }
+  ASSERT_TRUE(files.Write("notes.tmp", torn));
+
+  HeadlessPlatform machine(files.PathOf("zintaro"), 0);
+  GameApp app(machine);
+  for (const char* stored : {"settings.dat", "highscores.dat", "save.dat"}) {
+    EXPECT_FALSE(std::filesystem::exists(files.PathOf(std::string(stored) + ".tmp"))) << stored;
+    EXPECT_EQ(files.Read(stored), whole) << stored;
+  }
+  EXPECT_EQ(files.Read("notes.tmp"), torn);  // not one of the game's
+}
+
 TEST(GameAppStart, WithoutItsFilesTheGameRunsOnDefaults) {
   HeadlessPlatform machine("/no-such-game/zintaro", 0);
   GameApp app(machine);

@@ -137,6 +137,64 @@ TEST(HighscoreTable, ResetKeepsLastNameAndNewEntry) {
   EXPECT_EQ(table.newEntryIndex, 1);
 }
 
+TEST(HighscoreTable, MergeKeepsTheBestTenOfBothSides) {
+  using Rows = std::vector<std::pair<std::string, int32_t>>;
+  const auto rowsOf = [](const HighscoreTable& table) {
+    Rows rows;
+    for (const HighscoreEntry& entry : table.entries)
+      if (entry.score != 0) rows.emplace_back(NameOf(entry.name), entry.score);
+    return rows;
+  };
+  struct Case {
+    const char* what;
+    Rows table;   // best first, the rest default
+    Rows others;  // best first
+    Rows after;   // the entries that are not default
+  };
+  const Case cases[] = {
+      {"an empty side takes nothing away", {{"BEN", 365}}, {}, {{"BEN", 365}}},
+      {"both sides in one order", {{"A", 500}, {"B", 300}}, {{"X", 400}, {"Y", 100}},
+       {{"A", 500}, {"X", 400}, {"B", 300}, {"Y", 100}}},
+      {"the same name and score count once", {{"ZED", 500}, {"Q", 20}}, {{"ZED", 500}, {"Q", 30}},
+       {{"ZED", 500}, {"Q", 30}, {"Q", 20}}},
+      {"a tie keeps the entry that was here first", {{"OLD", 300}}, {{"NEW", 300}},
+       {{"OLD", 300}, {"NEW", 300}}},
+      {"two equal games of one player stay two", {{"BEN", 365}, {"BEN", 365}}, {{"BEN", 365}},
+       {{"BEN", 365}, {"BEN", 365}}},
+      {"a damaged table comes out sorted", {{"LOW", 5}, {"HIGH", 50}}, {{"MID", 20}},
+       {{"HIGH", 50}, {"MID", 20}, {"LOW", 5}}},
+  };
+  for (const Case& c : cases) {
+    HighscoreTable table;
+    for (size_t i = 0; i < c.table.size(); ++i) {
+      CopyHighscoreName(table.entries[i].name, c.table[i].first);
+      table.entries[i].score = c.table[i].second;
+    }
+    table.SetName(0, NameOf(table.entries[0].name));
+    table.newEntryIndex = 0;
+    std::vector<HighscoreEntry> others;
+    for (const auto& [name, score] : c.others) {
+      HighscoreEntry entry{};
+      CopyHighscoreName(entry.name, name);
+      entry.score = score;
+      others.push_back(entry);
+    }
+    table.Merge(others);
+    EXPECT_EQ(rowsOf(table), c.after) << c.what;
+    EXPECT_EQ(NameOf(table.lastName), c.table[0].first) << c.what;
+    EXPECT_EQ(table.newEntryIndex, 0) << c.what;
+  }
+
+  // Of twenty, the ten best; the table's entries stay above the newcomers they tie with.
+  HighscoreTable table = TableOf({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
+  std::vector<HighscoreEntry> others;
+  for (int32_t score = 95; score > 0; score -= 10) others.push_back(HighscoreEntry{{}, score});
+  others.push_back(HighscoreEntry{{}, 90});
+  table.Merge(others);
+  EXPECT_EQ(Scores(table), (std::vector<int32_t>{100, 95, 90, 90, 85, 80, 75, 70, 65, 60}));
+  EXPECT_EQ(NameOf(table.entries[2].name), "E1");
+}
+
 TEST(HighscoreFile, LayoutIsLastNameThenTenNamesAndScores) {
   HighscoreTable table = TableOf({70000, 2});
   table.SetName(9, "LAST");

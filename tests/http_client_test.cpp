@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -85,6 +87,29 @@ TEST(HttpClient, AServerThatNeverAnswersFailsAfterTheStallTimeOut) {
   auto client = CreateHttpClient(HttpOptions{std::chrono::milliseconds(200)});
   ASSERT_TRUE(client->OpenServer("127.0.0.1", server.Port()));
   EXPECT_FALSE(client->Request(kObject));
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(HttpClient, AReplyThatTricklesInForEverFailsAfterTheTotalTimeOut) {
+  TestHttpServer server;
+  server.SetDripping(std::chrono::milliseconds(20));
+  // A byte comes every 20 ms, well within the stall time-out: only the total one can end it.
+  auto client = CreateHttpClient(HttpOptions{std::chrono::seconds(5), std::chrono::milliseconds(300)});
+  ASSERT_TRUE(client->OpenServer("127.0.0.1", server.Port()));
+  std::atomic<bool> done{false};
+  bool result = true;
+  std::thread worker([&] {
+    result = client->Request(kObject);
+    done.store(true);
+  });
+  // Bounded, so that a client which never gives up fails here instead of hanging the run.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done.load() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(done.load()) << "the request was still running after 10 s";
+  if (!done.load()) client->Cancel();
+  worker.join();
+  EXPECT_FALSE(result);
   EXPECT_EQ(server.Requests().size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 // A tiny HTTP server on 127.0.0.1 for the exchange tests: records each request as it came and
-// answers with a canned reply, or holds the connection without a word until it is stopped.
+// answers with a canned reply, holds the connection without a word, or trickles an endless reply
+// a byte at a time, until it is stopped.
 #pragma once
 
 #include <arpa/inet.h>
@@ -54,6 +55,13 @@ class TestHttpServer {
     std::lock_guard lock(mutex_);
     silent_ = true;
   }
+  // Answers 200 with a reply that never ends: one byte every `period`, until the client gives
+  // up or the server stops.
+  void SetDripping(std::chrono::milliseconds period) {
+    std::lock_guard lock(mutex_);
+    silent_ = false;
+    drip_ = period;
+  }
 
   std::vector<std::string> Requests() const {
     std::lock_guard lock(mutex_);
@@ -87,11 +95,13 @@ class TestHttpServer {
   void Answer(int peer) {
     std::string request = ReadRequest(peer);
     bool silent = false;
+    std::chrono::milliseconds drip{0};
     std::string reply;
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(std::move(request));
       silent = silent_;
+      drip = drip_;
       reply = "HTTP/1.1 " + std::to_string(status_) + (status_ == 200 ? " OK" : " Failed") +
               "\r\nContent-Length: " + std::to_string(body_.size()) +
               "\r\nConnection: close\r\n\r\n" + body_;
@@ -101,6 +111,10 @@ class TestHttpServer {
       char sink[256];
       while (!stop_.load())
         if (Readable(peer, 10) && recv(peer, sink, sizeof sink, 0) <= 0) return;
+      return;
+    }
+    if (drip.count() > 0) {
+      Drip(peer, drip);
       return;
     }
     size_t sent = 0;
@@ -113,6 +127,19 @@ class TestHttpServer {
     // Lets the client read to the end before the socket goes.
     char sink[256];
     while (Readable(peer, 200) && recv(peer, sink, sizeof sink, 0) > 0) {
+    }
+  }
+
+  void Drip(int peer, std::chrono::milliseconds period) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n";
+    if (send(peer, head.data(), head.size(), MSG_NOSIGNAL) <= 0) return;
+    // A closed peer shows as readable with nothing to read, or as a failed send.
+    char sink[256];
+    while (!stop_.load()) {
+      if (Readable(peer, static_cast<int>(period.count())) &&
+          recv(peer, sink, sizeof sink, MSG_DONTWAIT) <= 0)
+        return;
+      if (send(peer, "1", 1, MSG_NOSIGNAL) <= 0) return;
     }
   }
 
@@ -146,6 +173,7 @@ class TestHttpServer {
   int status_ = 200;
   std::string body_;
   bool silent_ = false;
+  std::chrono::milliseconds drip_{0};
   std::vector<std::string> requests_;
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gfx/animation.h"
@@ -19,6 +20,7 @@
 #include "gfx/surface.h"
 #include "platform/headless/headless_platform.h"
 #include "screens/game_app.h"
+#include "screens/screen_factory.h"
 #include "screens/screen_id.h"
 #include "shell/key_code.h"
 #include "store/highscore_table.h"
@@ -84,9 +86,9 @@ class MenuHarness {
   }
 
   // Makes the application over the files written so far; its first frame brings up the intro.
-  TestApp& Start() {
+  TestApp& Start(ScreenFactory makeScreen = CreateScreen) {
     machine = std::make_unique<platform::HeadlessPlatform>(Path("zintaro"), 1000);
-    app = std::make_unique<TestApp>(*machine);
+    app = std::make_unique<TestApp>(*machine, std::move(makeScreen));
     return *app;
   }
   TestApp& App() { return *app; }

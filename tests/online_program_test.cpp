@@ -1,6 +1,6 @@
 // The program and the score server together, as a player meets them: a game whose score enters
-// the table, the name typed and submitted, "Complete." on the screen, and the server's table in
-// "highscores.dat" afterwards.
+// the table, the name typed and submitted, "Complete." on the screen, and the server's entries joined
+// with the local ones in "highscores.dat" afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -167,7 +168,7 @@ bool TextShown(const std::vector<uint8_t>& shot, Font& font, int32_t x, int32_t 
 
 std::string NameOf(const HighscoreName& name) { return std::string(name.data()); }
 
-TEST(OnlineProgramRun, TheNewEntryIsSubmittedAndTheServersTableIsKept) {
+TEST(OnlineProgramRun, TheNewEntryIsSubmittedAndTheServersTableJoinsTheLocalOne) {
   const TestFolder folder;
   LinkBuiltContent(folder.Path());
   // Earlier players fill the top of the table; the new score enters below them.
@@ -214,23 +215,26 @@ TEST(OnlineProgramRun, TheNewEntryIsSubmittedAndTheServersTableIsKept) {
     EXPECT_TRUE(TextShown(ReadShot(folder.PathOf(s.shot)), font, s.x, s.y, s.text))
         << s.shot << ": " << s.text;
 
-  // The server has the new entry, and the file holds the server's table in place of the local
-  // one, with the typed name kept as the last name.
+  // The server has the new entry, and the file holds the server's entries together with the
+  // earlier players' ones the server never knew of, with the typed name kept as the last name.
   HighscoreTable stored;
   stored.Load(folder.PathOf("highscores.dat"));
   EXPECT_EQ(NameOf(stored.lastName), "BEN");
-  EXPECT_EQ(NameOf(stored.entries[0].name), "BEN");
-  EXPECT_GT(stored.entries[0].score, 0);
+  for (size_t i = 0; i < std::size(earlier); ++i) {
+    EXPECT_EQ(NameOf(stored.entries[i].name), earlier[i].first) << i;
+    EXPECT_EQ(stored.entries[i].score, earlier[i].second) << i;
+  }
+  EXPECT_EQ(NameOf(stored.entries[5].name), "BEN");
+  EXPECT_GT(stored.entries[5].score, 0);
+  EXPECT_EQ(NameOf(stored.entries[6].name), "AAAAAAAAAAAAAAA");
   std::unique_ptr<platform::HttpClient> http = platform::CreateHttpClient();
   ASSERT_TRUE(http->OpenServer("127.0.0.1", static_cast<uint16_t>(port)));
   ASSERT_TRUE(http->Request("highscorescript/highscore.asp?game=Zintaro"));
-  HighscoreTable fetched;
-  fetched.Reset();
-  ParseReply(http->Reply(), fetched);
-  for (size_t i = 0; i < HighscoreTable::kEntryCount; ++i) {
-    EXPECT_EQ(NameOf(stored.entries[i].name), NameOf(fetched.entries[i].name)) << i;
-    EXPECT_EQ(stored.entries[i].score, fetched.entries[i].score) << i;
-  }
+  // The server fills its ten places with default entries behind the one it knows.
+  const std::vector<HighscoreEntry> fetched = ReplyEntries(http->Reply());
+  ASSERT_FALSE(fetched.empty());
+  EXPECT_EQ(NameOf(fetched[0].name), "BEN");
+  EXPECT_EQ(fetched[0].score, stored.entries[5].score);
 }
 
 }  // namespace

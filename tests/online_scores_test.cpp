@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "http_test_server.h"
+#include "menu_harness.h"
 #include "platform/common/desktop_connection.h"
 #include "platform/headless/headless_platform.h"
 #include "screens/game_app.h"
@@ -112,8 +114,10 @@ TEST_F(OnlineScores, ASubmissionCompletesAndTheNextExchangeFetches) {
   EXPECT_EQ(Pixel(33, 128), kDoneColour);
   EXPECT_NE(server.Requests()[0].find("&init=ZED&score=500&special="), std::string::npos);
   EXPECT_EQ(app->highscores.newEntryIndex, -1);
-  EXPECT_EQ(app->highscores.entries[9].score, 10);
-  EXPECT_EQ(std::string(app->highscores.entries[8].name.data()), "NINE");
+  // The server's scores join the local ones, best first.
+  EXPECT_EQ(std::string(app->highscores.entries[0].name.data()), "ZED");
+  EXPECT_EQ(std::string(app->highscores.entries[1].name.data()), "NINE");
+  EXPECT_EQ(app->highscores.entries[2].score, 10);
 
   app->KeyDown(KeyCode::RightMenu);
   ASSERT_TRUE(WaitFor(screen, 3, 2));
@@ -129,7 +133,7 @@ TEST_F(OnlineScores, AFailureShowsTheErrorAndOffersToSubmitAgain) {
   OnlineScoresScreen& screen = Open();
   app->KeyDown(KeyCode::RightMenu);
   ASSERT_TRUE(WaitFor(screen, 4, 1));
-  EXPECT_EQ(screen.Message(), "An error occured. Please try later.");
+  EXPECT_EQ(screen.Message(), "An error occurred. Please try later.");
   EXPECT_EQ(Pixel(33, 128), kMarkerColour);
   EXPECT_EQ(app->highscores.newEntryIndex, 0);
 }
@@ -152,7 +156,7 @@ TEST_F(OnlineScores, StopEndsTheExchangeAndShowsThePromptAgain) {
   server.SetReply(200, "7 AGAIN");
   app->KeyDown(KeyCode::RightMenu);
   ASSERT_TRUE(WaitFor(screen, 3, 2));
-  EXPECT_EQ(app->highscores.entries[9].score, 7);
+  EXPECT_EQ(app->highscores.entries[0].score, 7);
 }
 
 TEST_F(OnlineScores, DoneDuringAnExchangeLeadsToTheHighscoresAndEndsIt) {
@@ -166,6 +170,48 @@ TEST_F(OnlineScores, DoneDuringAnExchangeLeadsToTheHighscoresAndEndsIt) {
   EXPECT_EQ(dynamic_cast<OnlineScoresScreen*>(app->CurrentScreen()), nullptr);
   EXPECT_EQ(machine->connection.ReleaseCount(), 1u);
   EXPECT_EQ(std::string(app->highscores.entries[9].name.data()), "AAAAAAAAAAAAAAA");
+}
+
+// A screen that lets the exchange's next status in right after its look at the status in a
+// frame, as the worker thread may at any moment.
+class StatusRaceScreen : public OnlineScoresScreen {
+ public:
+  using OnlineScoresScreen::OnlineScoresScreen;
+  int32_t arriving = -1;
+
+ protected:
+  int32_t ReadStatus() override {
+    const int32_t seen = OnlineScoresScreen::ReadStatus();
+    if (arriving >= 0) Notify(std::exchange(arriving, -1));
+    return seen;
+  }
+};
+
+TEST(OnlineScoresStatus, AStatusArrivingMidFrameNeverMixesWithTheOneDrawn) {
+  testing::MenuHarness harness;
+  StatusRaceScreen* screen = nullptr;
+  harness.Start([&screen](GameApp& app, ScreenId id) -> std::unique_ptr<Screen> {
+    if (id != ScreenId::OnlineScores) return CreateScreen(app, id);
+    auto made = std::make_unique<StatusRaceScreen>(app);
+    screen = made.get();
+    return made;
+  });
+  ASSERT_NE(harness.Reach<OnlineScoresScreen>(ScreenId::OnlineScores), nullptr);
+  harness.FramesUntilIdle();
+  const auto shows = [&harness](const char* label, const char* message) {
+    return harness.TextAt(115, 208, label, testing::kTextColour) &&
+           harness.TextAt(28, 170, message, testing::kTextColour);
+  };
+
+  screen->Notify(2);
+  screen->arriving = 3;
+  harness.Frame();
+  EXPECT_TRUE(shows("STOP", "Exchanging data."));
+  harness.Frame();
+  EXPECT_TRUE(shows("CONNECT", "Complete."));
+  EXPECT_EQ(harness.Buffer().PixelAt(33, 128), testing::SpriteColour(26));  // the "complete" mark
+  harness.FramesUntilIdle();
+  EXPECT_TRUE(shows("CONNECT", "Complete."));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ using namespace std::chrono_literals;
 using testing::TestHttpServer;
 
 std::string Name(const HighscoreEntry& entry) { return entry.name.data(); }
+std::string NameOfLast(const HighscoreTable& table) { return table.lastName.data(); }
 
 // A table whose entry i holds "Ei" and score 100 - i, so untouched entries are easy to see.
 HighscoreTable MarkedTable() {
@@ -91,26 +92,40 @@ class Exchange : public ::testing::Test {
 const std::vector<int32_t> kSucceeded{1, 2, 3};
 const std::vector<int32_t> kFailed{1, 2, 4};
 
-TEST_F(Exchange, FetchReplacesTheTableInReplyOrder) {
+TEST_F(Exchange, FetchKeepsTheBestTenOfTheServersAndTheLocalEntries) {
   std::string reply;
   for (int i = 0; i < 10; ++i) reply += std::to_string(10 * (i + 1)) + " P" + std::to_string(i) + "\n";
   server_.SetReply(200, reply);
   Client();
   EXPECT_EQ(Run(), kSucceeded);
   EXPECT_EQ(RequestLine(0), "POST /highscorescript/highscore.asp?game=Zintaro HTTP/1.1");
-  for (int i = 0; i < 10; ++i) {
-    const HighscoreEntry& entry = table_.entries[static_cast<size_t>(9 - i)];
-    EXPECT_EQ(entry.score, 10 * (i + 1));
-    EXPECT_EQ(Name(entry), "P" + std::to_string(i));
+  // The server's best ties with the local best, which stays above it; the local 91 drops out.
+  EXPECT_EQ(Name(table_.entries[0]), "E0");
+  EXPECT_EQ(table_.entries[1].score, 100);
+  EXPECT_EQ(Name(table_.entries[1]), "P9");
+  for (int i = 2; i < 10; ++i) {
+    EXPECT_EQ(table_.entries[static_cast<size_t>(i)].score, 101 - i);
+    EXPECT_EQ(Name(table_.entries[static_cast<size_t>(i)]), "E" + std::to_string(i - 1));
   }
   EXPECT_EQ(table_.newEntryIndex, -1);
+}
+
+TEST_F(Exchange, AServerWithoutScoresTakesNoneOfTheLocalOnes) {
+  table_ = HighscoreTable();
+  table_.entries[0] = HighscoreEntry{{}, 365};
+  CopyHighscoreName(table_.entries[0].name, "BEN");
+  const HighscoreTable before = table_;
+  server_.SetReply(200, "");
+  Client();
+  EXPECT_EQ(Run(), kSucceeded);
+  EXPECT_EQ(table_.ToBytes(), before.ToBytes());
 }
 
 TEST_F(Exchange, SubmitSendsTheNewEntryWithItsCheckValue) {
   table_.newEntryIndex = 4;
   CopyHighscoreName(table_.entries[4].name, "BOB7");
   table_.entries[4].score = 12345;
-  server_.SetReply(200, "5 TOP");
+  server_.SetReply(200, "5 TOP 12345 BOB7");
   Client();
   EXPECT_EQ(Run(), kSucceeded);
   const int32_t check =
@@ -121,7 +136,11 @@ TEST_F(Exchange, SubmitSendsTheNewEntryWithItsCheckValue) {
   EXPECT_NE(r.find("\r\nUser-Agent: Microsoft Internet Explorer\r\n"), std::string::npos);
   EXPECT_EQ(r.substr(r.find("\r\n\r\n")), "\r\n\r\nOK");
   EXPECT_EQ(table_.newEntryIndex, -1);
-  EXPECT_EQ(table_.entries[9].score, 5);
+  // The entry the server sends back is the submitted one, not a second; 5 is below the table.
+  EXPECT_EQ(Name(table_.entries[0]), "BOB7");
+  EXPECT_EQ(table_.entries[0].score, 12345);
+  EXPECT_EQ(Name(table_.entries[1]), "E0");
+  EXPECT_EQ(table_.entries[9].score, 91);
   // A successful exchange leaves nothing to submit: the next one fetches.
   EXPECT_EQ(Run(), kSucceeded);
   EXPECT_EQ(RequestLine(1), "POST /highscorescript/highscore.asp?game=Zintaro HTTP/1.1");
@@ -200,9 +219,9 @@ TEST_F(Exchange, ShutdownEndsAnExchangeThatNeverGetsAnAnswer) {
   EXPECT_EQ(connection_.ReleaseCount(), 1u);
 
   // The screen may start again after stopping; that exchange brings the connection up anew.
-  server_.SetReply(200, "3 C");
+  server_.SetReply(200, "300 C");
   EXPECT_EQ(Run(), kSucceeded);
-  EXPECT_EQ(table_.entries[9].score, 3);
+  EXPECT_EQ(table_.entries[0].score, 300);
   EXPECT_EQ(connection_.EstablishCount(), 2u);
 }
 
@@ -212,51 +231,63 @@ TEST_F(Exchange, AStalledServerEndsInFailureAfterTheTimeOut) {
   EXPECT_EQ(Run(4), kFailed);
 }
 
-TEST(ParseReply, FillsFromTheTenthPlaceUpAndStopsAtTheFirstMismatch) {
+TEST_F(Exchange, AServerThatNeverStopsSendingEndsInFailureAfterTheTotalTimeOut) {
+  server_.SetDripping(20ms);
+  Client(platform::HttpOptions{5s, 300ms});
+  EXPECT_EQ(Run(4), kFailed);
+  EXPECT_EQ(Name(table_.entries[9]), "E9");
+}
+
+TEST(ReplyEntries, ReadsPairsFromTheTenthPlaceUpAndStopsAtTheFirstMismatch) {
   struct Case {
     std::string reply;
-    // Expected entries 9, 8, ... as "score name"; the rest keep MarkedTable's contents.
-    std::vector<std::pair<int32_t, std::string>> filled;
+    // The entries read, best first, as "score name".
+    std::vector<std::pair<int32_t, std::string>> read;
   };
   const std::string twenty = "ABCDEFGHIJKLMNOPQRST";
   const Case cases[] = {
-      {"100 ANN 200 BOB", {{100, "ANN"}, {200, "BOB"}}},
+      {"100 ANN 200 BOB", {{200, "BOB"}, {100, "ANN"}}},
       {twenty + "", {}},
-      {"7 " + twenty + " 8 NEXT", {{7, "ABCDEFGHIJKLMNO"}, {8, "NEXT"}}},
-      {" \t0x1F HEX\n010 OCT\r\n-5 NEG +7 POS 0XaB UP", {{31, "HEX"}, {8, "OCT"}, {-5, "NEG"}, {7, "POS"}, {171, "UP"}}},
+      {"7 " + twenty + " 8 NEXT", {{8, "NEXT"}, {7, "ABCDEFGHIJKLMNO"}}},
+      // Entries below zero are none; the reply's order stands, the table sorts them later.
+      {" \t0x1F HEX\n010 OCT\r\n-5 NEG +7 POS 0XaB UP", {{171, "UP"}, {7, "POS"}, {8, "OCT"}, {31, "HEX"}}},
       {"100 ANN xyz BOB", {{100, "ANN"}}},
-      {"12ANN 3", {{12, "ANN"}, {3, "E8"}}},  // a score may stand right before its name
-      {"99999999999 BIG -99999999999 SMALL", {{std::numeric_limits<int32_t>::max(), "BIG"},
-                                              {std::numeric_limits<int32_t>::min(), "SMALL"}}},
+      {"12ANN 3", {{12, "ANN"}}},  // a score may stand right before its name; 3 has none
+      {"99999999999 BIG -99999999999 SMALL", {{std::numeric_limits<int32_t>::max(), "BIG"}}},
       {std::string("1 A\0 2 B", 8), {{1, "A"}}},
-      {"0xZ 1", {{0, "xZ"}, {1, "E8"}}},
+      {"0xZ 1", {{0, "xZ"}}},
       {"- 1 A", {}},
       {"", {}},
   };
   for (const Case& c : cases) {
-    HighscoreTable table = MarkedTable();
-    table.newEntryIndex = 2;
-    ParseReply(c.reply, table);
-    for (int i = 0; i < 10; ++i) {
-      const size_t pair = static_cast<size_t>(9 - i);
-      const bool filled = pair < c.filled.size();
-      const int32_t score = filled ? c.filled[pair].first : 100 - i;
-      const std::string name = filled ? c.filled[pair].second : "E" + std::to_string(i);
-      EXPECT_EQ(table.entries[static_cast<size_t>(i)].score, score) << c.reply << " entry " << i;
-      EXPECT_EQ(Name(table.entries[static_cast<size_t>(i)]), name) << c.reply << " entry " << i;
-    }
-    EXPECT_EQ(table.newEntryIndex, 2);
+    std::vector<std::pair<int32_t, std::string>> read;
+    for (const HighscoreEntry& entry : ReplyEntries(c.reply)) read.emplace_back(entry.score, Name(entry));
+    EXPECT_EQ(read, c.read) << c.reply;
   }
 }
 
-TEST(ParseReply, ReadsTenPairsAtMost) {
+TEST(ReplyEntries, ReadsTenPairsAtMost) {
   std::string reply;
   for (int i = 0; i < 12; ++i) reply += std::to_string(i) + " N" + std::to_string(i) + " ";
-  HighscoreTable table = MarkedTable();
-  ParseReply(reply, table);
-  EXPECT_EQ(table.entries[0].score, 9);
-  EXPECT_EQ(Name(table.entries[0]), "N9");
-  EXPECT_EQ(table.entries[9].score, 0);
+  const std::vector<HighscoreEntry> read = ReplyEntries(reply);
+  ASSERT_EQ(read.size(), 10u);
+  EXPECT_EQ(read.front().score, 9);
+  EXPECT_EQ(Name(read.front()), "N9");
+  EXPECT_EQ(read.back().score, 0);
+}
+
+TEST(ParseReply, KeepsTheBestTenOfTheTableAndTheReply) {
+  HighscoreTable table = MarkedTable();  // E0 100 down to E9 91
+  table.SetName(3, "E3");
+  table.newEntryIndex = 3;
+  ParseReply("50 LOW 99 E1 96 NEW 150 TOP", table);
+  std::vector<std::pair<int32_t, std::string>> held;
+  for (const HighscoreEntry& entry : table.entries) held.emplace_back(entry.score, Name(entry));
+  EXPECT_EQ(held, (std::vector<std::pair<int32_t, std::string>>{
+                      {150, "TOP"}, {100, "E0"}, {99, "E1"}, {98, "E2"}, {97, "E3"},
+                      {96, "E4"}, {96, "NEW"}, {95, "E5"}, {94, "E6"}, {93, "E7"}}));
+  EXPECT_EQ(table.newEntryIndex, 3);
+  EXPECT_EQ(NameOfLast(table), "E3");
 }
 
 TEST(SubmissionCheckValue, WrapsAroundIn32Bits) {

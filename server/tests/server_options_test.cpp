@@ -16,7 +16,8 @@ TEST(ParseOptions, ReadsAFullCommandLineAndKeepsSafeDefaults) {
   EXPECT_EQ(defaults->ratePerMinute, 30);
 
   const auto full = ParseOptions({"--listen", "[::1]:0", "--db", "/var/lib/s.db", "--game", "A",
-                                  "--game", "B-2", "--rate", "120", "--max-connections", "50"},
+                                  "--game", "B-2", "--rate", "120", "--max-connections", "50",
+                                  "--max-per-address", "4"},
                                  error);
   ASSERT_TRUE(full) << error;
   EXPECT_EQ(full->database, "/var/lib/s.db");
@@ -25,6 +26,7 @@ TEST(ParseOptions, ReadsAFullCommandLineAndKeepsSafeDefaults) {
   EXPECT_EQ(full->games, (std::vector<std::string>{"A", "B-2"}));
   EXPECT_EQ(full->ratePerMinute, 120);
   EXPECT_EQ(full->maxConnections, 50u);
+  EXPECT_EQ(full->maxPerAddress, 4u);
 }
 
 TEST(ParseOptions, RefusesWrongCommandLines) {
@@ -40,7 +42,8 @@ TEST(ParseOptions, RefusesWrongCommandLines) {
       {"--db", "s.db", "--rate", "0"},
       {"--db", "s.db", "--rate", "ten"},
       {"--db", "s.db", "--max-connections", "-1"},
-      {"--db", "s.db", "--max-connections", "5000"},
+      {"--db", "s.db", "--max-connections", "2000000"},
+      {"--db", "s.db", "--max-per-address", "0"},
       {"--db", "s.db", "--game", "two words"},
       {"--db", "s.db", "--game", "a&b=c"},
   };

@@ -2,8 +2,24 @@
 #include "gfx/surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zintaro {
+namespace {
+
+// Whole frames are cleared and filled many times a second: four pixels a store (or, for a long
+// run, a byte fill where both halves of the colour agree, as in black) beats one at a time.
+void FillSpan(Colour* span, std::size_t count, Colour colour) {
+  if (count >= 32 && (colour & 0xFF) == (colour >> 8)) {
+    std::memset(span, colour & 0xFF, count * sizeof(Colour));
+    return;
+  }
+  const uint64_t four = colour * 0x0001000100010001ull;
+  for (; count >= 4; count -= 4, span += 4) std::memcpy(span, &four, sizeof four);
+  for (; count > 0; --count) *span++ = colour;
+}
+
+}  // namespace
 
 Rgb UnpackRgb565(Colour colour) {
   return Rgb{static_cast<uint8_t>((colour >> 8) & 0xF8), static_cast<uint8_t>((colour >> 3) & 0xFC),
@@ -28,7 +44,7 @@ void Surface::SetPixel(int32_t x, int32_t y, Colour colour) {
   if (Contains(x, y)) pixels[Index(x, y)] = colour;
 }
 
-void Surface::Clear(Colour colour) { std::fill(pixels.begin(), pixels.end(), colour); }
+void Surface::Clear(Colour colour) { FillSpan(pixels.data(), pixels.size(), colour); }
 
 void Surface::FillRect(const Rect& rect, Colour colour) {
   const int32_t left = std::max(rect.left, 0);
@@ -36,9 +52,8 @@ void Surface::FillRect(const Rect& rect, Colour colour) {
   const int32_t top = std::max(rect.top, 0);
   const int32_t bottom = std::min(rect.bottom, height);
   if (right <= left || bottom <= top) return;
-  for (int32_t y = top; y < bottom; ++y) {
-    std::fill_n(pixels.begin() + static_cast<ptrdiff_t>(Index(left, y)), right - left, colour);
-  }
+  const auto span = static_cast<std::size_t>(right - left);
+  for (int32_t y = top; y < bottom; ++y) FillSpan(&pixels[Index(left, y)], span, colour);
 }
 
 void Surface::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Colour colour) {
@@ -48,6 +63,12 @@ void Surface::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
 // The error term starts at 4*minor - major rather than at the midpoint, so the first step is
 // diagonal as soon as the minor difference reaches a quarter of the major one.
 void Surface::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Colour colour) {
+  // The board's outlines are all level or upright: every pixel between the ends, both included.
+  if (y0 == y1 || x0 == x1) {
+    FillRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1,
+             colour);
+    return;
+  }
   if (y0 > y1) {
     std::swap(x0, x1);
     std::swap(y0, y1);
@@ -90,6 +111,10 @@ void Surface::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Colour co
 }
 
 bool Surface::Darken(uint32_t amount, bool red, bool green, bool blue) {
+  return Darken(Rect{0, width, 0, height}, amount, red, green, blue);
+}
+
+bool Surface::Darken(const Rect& area, uint32_t amount, bool red, bool green, bool blue) {
   const int a = static_cast<int>(amount & 0xFF);
   bool done = true;
   auto lower = [&](uint8_t& v) {
@@ -97,12 +122,19 @@ bool Surface::Darken(uint32_t amount, bool red, bool green, bool blue) {
     v = static_cast<uint8_t>(v - a > 0 ? v - a : 0);
     done = false;
   };
-  for (Colour& pixel : pixels) {
-    Rgb c = UnpackRgb565(pixel);
-    if (red) lower(c.red);
-    if (green) lower(c.green);
-    if (blue) lower(c.blue);
-    pixel = PackRgb565(c.red, c.green, c.blue);
+  const int32_t left = std::max(area.left, 0);
+  const int32_t right = std::min(area.right, width);
+  const int32_t top = std::max(area.top, 0);
+  const int32_t bottom = std::min(area.bottom, height);
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t x = left; x < right; ++x) {
+      Colour& pixel = pixels[Index(x, y)];
+      Rgb c = UnpackRgb565(pixel);
+      if (red) lower(c.red);
+      if (green) lower(c.green);
+      if (blue) lower(c.blue);
+      pixel = PackRgb565(c.red, c.green, c.blue);
+    }
   }
   return done;
 }

@@ -14,6 +14,9 @@ struct HttpOptions {
   // A transfer that moves no byte for this long fails, so a dead server cannot hold the
   // exchange for ever.
   std::chrono::milliseconds stallTimeout{30000};
+  // A transfer that has not ended after this long fails, however steadily it trickles in, so
+  // that no server keeps an exchange going for ever.
+  std::chrono::milliseconds totalTimeout{60000};
 };
 
 class HttpClient {

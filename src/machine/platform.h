@@ -43,8 +43,11 @@ class Platform {
 
   // Milliseconds from an arbitrary start; wraps around after 2^32.
   virtual uint32_t TickCount() = 0;
-  // The executable's full path with '/' between folders. The game's files lie beside it.
+  // The executable's full path with '/' between folders. The game's resources lie beside it.
   virtual std::string ModulePath() = 0;
+  // The folder, without a final '/', that keeps the files the game writes: the settings, the
+  // highscore table and the saved game. Empty when there is none.
+  virtual std::string DataFolder() = 0;
 
   // Makes the one window of the game, sized for a width × height picture, and shows it.
   virtual bool CreateMainWindow(int32_t width, int32_t height) = 0;

@@ -101,18 +101,24 @@ std::string PercentEncode(std::string_view text) {
 
 }  // namespace
 
-void ParseReply(std::string_view reply, HighscoreTable& table) {
+std::vector<HighscoreEntry> ReplyEntries(std::string_view reply) {
   ReplyReader reader(reply);
+  std::vector<HighscoreEntry> read;
   for (int pair = 0; pair < HighscoreTable::kEntryCount; ++pair) {
-    HighscoreEntry& entry =
-        table.entries[static_cast<size_t>(HighscoreTable::kEntryCount - 1 - pair)];
-    int32_t score = 0;
-    if (!reader.Score(score)) return;
-    entry.score = score;
+    HighscoreEntry entry{};
     std::string_view name;
-    if (!reader.Name(name)) return;
+    if (!reader.Score(entry.score) || !reader.Name(name)) break;
     CopyHighscoreName(entry.name, name);
+    read.push_back(entry);
   }
+  // Pairs come from the tenth place upwards, and no game scores below zero.
+  std::erase_if(read, [](const HighscoreEntry& entry) { return entry.score < 0; });
+  std::reverse(read.begin(), read.end());
+  return read;
+}
+
+void ParseReply(std::string_view reply, HighscoreTable& table) {
+  table.Merge(ReplyEntries(reply));
 }
 
 ScoreClient::ScoreClient(std::string_view gameIdentifier, std::string_view server,
@@ -158,7 +164,7 @@ void ScoreClient::WorkerBody() {
   if (ok) {
     Report(ExchangeStatus::Exchanging);
     ok = serverValid_ && http_ != nullptr && http_->OpenServer(server_.host, server_.port) &&
-         (table_.newEntryIndex == -1 ? Fetch() : Submit());
+         (table_.SubmitPending() ? Submit() : Fetch());
   }
   if (!cancelled_.load() && ok) table_.newEntryIndex = -1;
   // Done before the last status goes out, so that a screen which sees it may start the next
@@ -208,7 +214,7 @@ void ScoreClient::ReleaseConnection() {
 
 bool ScoreClient::Submit() {
   const int32_t i = table_.newEntryIndex;
-  if (i < 0 || i >= HighscoreTable::kEntryCount) return false;
+  if (!table_.SubmitPending() || i < 0 || i >= HighscoreTable::kEntryCount) return false;
   const HighscoreEntry& entry = table_.entries[static_cast<size_t>(i)];
   const int32_t check =
       SubmissionCheckValue(entry.score, build::kCheckMultiplier, build::kCheckAddend);

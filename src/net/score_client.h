@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "net/check_value.h"
 #include "net/server_address.h"
@@ -38,10 +39,13 @@ class ExchangeListener {
   ~ExchangeListener() = default;
 };
 
-// Reads up to ten "score name" pairs from the reply into the table, the first pair into the
-// tenth place and on upwards. A score takes the syntax of "%i" (decimal, 0x hex, leading-0
-// octal); a name is a run of characters without white space, stored as its first 15. Reading
-// stops at the first item that does not match and leaves the rest of the table as it was.
+// The server's entries in a reply, best first: up to ten "score name" pairs, the first pair
+// the tenth place. A score takes the syntax of "%i" (decimal, 0x hex, leading-0 octal); a name
+// is a run of characters without white space, kept as its first 15. Reading stops at the first
+// item that does not match; a score without its name, or below zero, is no entry.
+std::vector<HighscoreEntry> ReplyEntries(std::string_view reply);
+// Keeps in the table the best ten of its own entries and those of the reply (HighscoreTable::
+// Merge): a server that knows fewer or lower scores takes none of the player's away.
 void ParseReply(std::string_view reply, HighscoreTable& table);
 
 class ScoreClient {

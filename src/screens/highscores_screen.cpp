@@ -36,7 +36,7 @@ void HighscoresScreen::Enter() {
 }
 
 void HighscoresScreen::Leave() {
-  owner.highscores.Save(owner.BuildPath("highscores.dat"));
+  owner.highscores.Save(owner.DataPath("highscores.dat"));
   interfaceSheet.Clear();
 }
 
@@ -68,7 +68,7 @@ void HighscoresScreen::Frame() {
     std::snprintf(score, sizeof score, "%.10d", static_cast<int>(entry.score));
     font.DrawText(scoreX, y, score, buffer);
   }
-  DrawSoftKeyLabels(font, buffer, table.newEntryIndex == -1 ? "FETCH" : "SUBMIT");
+  DrawSoftKeyLabels(font, buffer, table.SubmitPending() ? "SUBMIT" : "FETCH");
   if (NewEntry()) font.DrawTextCentred(kPromptY, "Enter your name", buffer);
 }
 

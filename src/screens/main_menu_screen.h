@@ -29,6 +29,9 @@ class MainMenuScreen : public Screen {
   void OnHover(uint8_t id, const Button& button) override;
   void OnButton(uint8_t id, const Button& button) override;
 
+  // The resume label darkened where it stands: there is no saved game to resume.
+  void DimResume(Surface& buffer) const;
+
   SpriteSheet interfaceSheet;
   int8_t selection = 0;
   bool savedGamePresent = false;

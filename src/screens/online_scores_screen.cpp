@@ -48,19 +48,19 @@ void OnlineScoresScreen::Notify(int32_t newStatus) {
   // Only the screen itself sends 0, on the main thread and with no exchange running, so the
   // table may be read here.
   if (newStatus == 0)
-    idleMessage = owner.highscores.newEntryIndex == -1
-                      ? "Select connect to get the scores."
-                      : "Select connect to submit your\nhighest score";
+    idleMessage = owner.highscores.SubmitPending()
+                      ? "Select connect to submit your\nhighest score"
+                      : "Select connect to get the scores.";
   status.store(newStatus);
   repaint.store(true);
 }
 
-std::string_view OnlineScoresScreen::Message() const {
-  switch (status.load()) {
+std::string_view OnlineScoresScreen::MessageFor(int32_t shown) const {
+  switch (shown) {
     case 1: return "Dialing Connection.";
     case 2: return "Exchanging data.";
     case 3: return "Complete.";
-    case 4: return "An error occured. Please try later.";
+    case 4: return "An error occurred. Please try later.";
     default: return idleMessage;
   }
 }
@@ -68,9 +68,12 @@ std::string_view OnlineScoresScreen::Message() const {
 void OnlineScoresScreen::Frame() {
   Surface& buffer = owner.backBuffer;
   const int32_t c = owner.width / 2;
-  const int32_t shown = status.load();
+  // The flag is taken before the status is read, and Notify stores the status before it raises
+  // the flag: a status that arrives after the read is drawn by the next frame.
+  const bool repaintNow = repaint.exchange(false);
+  const int32_t shown = ReadStatus();
 
-  if (repaint.exchange(false)) {
+  if (repaintNow) {
     owner.SetRedraw();
     buffer.Clear(0);
     if (UpdateMovers(movers, buffer)) {
@@ -84,7 +87,7 @@ void OnlineScoresScreen::Frame() {
         if (const Image* marker = interfaceSheet.Get(sprite::kStepMarker))
           marker->DrawKeyed(buffer, x + kMarkerDx, y + kMarkerDy);
       }
-      owner.font.DrawText(c - 60, 170, Message(), buffer);
+      owner.font.DrawText(c - 60, 170, MessageFor(shown), buffer);
     }
     owner.font.DrawText(kLeftSoftKeyLabelX, kSoftKeyLabelY, "DONE", buffer);
     owner.font.DrawText(115, kSoftKeyLabelY, Busy(shown) ? "STOP" : "CONNECT", buffer);

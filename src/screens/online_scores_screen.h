@@ -31,10 +31,17 @@ class OnlineScoresScreen : public Screen, public ExchangeListener {
   void Notify(int32_t newStatus) override;
 
   int32_t Status() const { return status.load(); }
-  // The text below the steps for the status shown now.
-  std::string_view Message() const;
+  // The text below the steps for the status as it stands now.
+  std::string_view Message() const { return MessageFor(status.load()); }
+
+ protected:
+  // The one look at the status in a frame: the labels, the message and the icons all follow
+  // from the value it gives, so a status arriving mid-frame cannot mix two of them.
+  virtual int32_t ReadStatus() { return status.load(); }
 
  private:
+  std::string_view MessageFor(int32_t shown) const;
+
   PanelMovers movers;
   Animation interfaceAnimation;
   SpriteSheet interfaceSheet;

@@ -11,6 +11,12 @@ namespace {
 constexpr const char* kKeyClickKey = "ControlPanel\\Sounds\\Keypress";
 constexpr const char* kKeyClickValue = "Script";
 
+// `folder` ends in '/'; the name's backslashes become the system's separators.
+std::string JoinPath(std::string folder, std::string_view name) {
+  for (char c : name) folder.push_back(c == '\\' ? '/' : c);
+  return folder;
+}
+
 }  // namespace
 
 Application::Application(platform::Platform& platform, int32_t columns, int32_t rows)
@@ -52,33 +58,37 @@ bool Application::Init() {
 }
 
 void Application::Run() {
-  // The first frame runs at once whatever the clock reads.
-  bool first = true;
-  uint32_t lastFrame = 0;
-  for (;;) {
-    platform::Message message;
-    if (machine.PeekMessage(message)) {
-      if (message.type == platform::Message::Type::Quit) return;
-      Dispatch(message);
-      continue;
-    }
-    // Unsigned, so a clock that wraps around keeps the pace. A late frame is not made up: the
-    // next one is timed from the late one's start.
-    const uint32_t elapsed = machine.TickCount() - lastFrame;
-    if (!first && elapsed < kFramePeriod) {
-      machine.WaitMessage(kFramePeriod - elapsed);
-      continue;
-    }
-    first = false;
-    lastFrame = machine.TickCount();
-    machine.StartFrame();
-    Frame();
-    if (flags & kRedraw) {
-      Present();
-      flags = static_cast<uint8_t>(flags & ~kRedraw);
-      sound.Pump();
-    }
+  while (Step()) {
+    const uint32_t wait = UntilNextFrame();
+    if (wait > 0) machine.WaitMessage(wait);
   }
+}
+
+bool Application::Step() {
+  platform::Message message;
+  while (machine.PeekMessage(message)) {
+    if (message.type == platform::Message::Type::Quit) return false;
+    Dispatch(message);
+  }
+  if (UntilNextFrame() > 0) return true;
+  firstFrame = false;
+  lastFrame = machine.TickCount();
+  machine.StartFrame();
+  Frame();
+  if (flags & kRedraw) {
+    Present();
+    flags = static_cast<uint8_t>(flags & ~kRedraw);
+    sound.Pump();
+  }
+  return true;
+}
+
+uint32_t Application::UntilNextFrame() const {
+  if (firstFrame) return 0;
+  // Unsigned, so a clock that wraps around keeps the pace. A late frame is not made up: the
+  // next one is timed from the late one's start.
+  const uint32_t elapsed = machine.TickCount() - lastFrame;
+  return elapsed < kFramePeriod ? kFramePeriod - elapsed : 0;
 }
 
 void Application::Dispatch(const platform::Message& message) {
@@ -150,9 +160,13 @@ std::string Application::BuildPath(std::string_view name) const {
   const std::string module = machine.ModulePath();
   const std::size_t slash = module.rfind('/');
   if (slash == std::string::npos) return {};
-  std::string path = module.substr(0, slash + 1);
-  for (char c : name) path.push_back(c == '\\' ? '/' : c);
-  return path;
+  return JoinPath(module.substr(0, slash + 1), name);
+}
+
+std::string Application::DataPath(std::string_view name) const {
+  const std::string folder = machine.DataFolder();
+  if (folder.empty()) return {};
+  return JoinPath(folder.back() == '/' ? folder : folder + "/", name);
 }
 
 void Application::MuteKeyClicks() {

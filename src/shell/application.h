@@ -50,8 +50,15 @@ class Application {
 
   // Creates the window and opens the display and the keys; false means the program must end.
   bool Init();
-  // The frame loop; returns when the Quit message arrives.
+  // The frame loop; returns when the Quit message arrives. It only repeats Step, waiting in
+  // between for a message or the next frame.
   void Run();
+  // One pass of the loop: every message waiting, then a frame when one is due. False once the
+  // Quit message has come. A machine that drives the loop itself (the browser, once per
+  // animation frame) calls this instead of Run.
+  bool Step();
+  // Milliseconds until the next frame is due; 0 when it is due now.
+  uint32_t UntilNextFrame() const;
   // Copies the back buffer to the display; does nothing while the display is suspended.
   void Present();
   // Asks the loop to end once the messages already waiting have been handled.
@@ -63,6 +70,9 @@ class Application {
   bool BuildPath(char* out, std::size_t outSize, std::string_view name) const;
   // The same path as a string; empty when there is none.
   std::string BuildPath(std::string_view name) const;
+  // The path of a file the game writes ("settings.dat"): the machine's data folder followed by
+  // `name`; empty when the machine has no data folder.
+  std::string DataPath(std::string_view name) const;
 
   // Whoever drew into the back buffer calls this so that the frame is presented.
   void SetRedraw() { flags |= kRedraw; }
@@ -91,6 +101,9 @@ class Application {
   void WriteKeyClick(const std::string& text);
 
   platform::Platform& machine;
+  // The first frame runs at once whatever the clock reads.
+  bool firstFrame = true;
+  uint32_t lastFrame = 0;
   bool windowCreated = false;
   bool displayOpen = false;
   bool inputOpen = false;

@@ -15,7 +15,7 @@ constexpr int32_t kLargestScale = 16;
 const char* Usage() {
   return "usage: zintaro [--scale N] [--home DIR]\n"
          "       zintaro --headless [--home DIR] [--seed N] --script FILE\n"
-         "       zintaro --help\n";
+         "       zintaro --help | --version\n";
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
@@ -47,6 +47,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     uint64_t number = 0;
     if (option == "--help" || option == "-h") {
       line.help = true;
+    } else if (option == "--version") {
+      line.version = true;
     } else if (option == "--headless") {
       line.headless = true;
     } else if (option == "--scale") {
@@ -74,7 +76,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
     }
   }
 
-  if (line.help) return true;
+  if (line.help || line.version) return true;
   if (line.headless && line.script.empty()) {
     error = "--headless needs --script FILE";
     return false;

@@ -8,6 +8,7 @@ namespace zintaro {
 
 struct CommandLine {
   bool help = false;
+  bool version = false;
   bool headless = false;
   int32_t scale = 0;   // 0: the largest whole factor that fits the screen
   std::string home;    // the game folder; empty: the executable's folder

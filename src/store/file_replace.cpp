@@ -8,9 +8,14 @@
 #include "support/file_handle.h"
 
 namespace zintaro {
+namespace {
+
+std::string TemporaryOf(const std::string& path) { return path + ".tmp"; }
+
+}  // namespace
 
 bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size) {
-  const std::string temporary = path + ".tmp";
+  const std::string temporary = TemporaryOf(path);
   FileHandle file = OpenFile(temporary, "wb");
   if (!file) return false;
   bool written = size == 0 || std::fwrite(data, 1, size, file.get()) == size;
@@ -25,6 +30,11 @@ bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size) {
   }
   if (!written) std::remove(temporary.c_str());
   return written;
+}
+
+void RemoveStaleTemporary(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(TemporaryOf(path), ignored);
 }
 
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes) {

@@ -13,6 +13,10 @@ namespace zintaro {
 // removes the temporary file and gives false.
 bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size);
 
+// Removes the temporary file that a write of `path` killed part-way leaves beside it; the file
+// itself is then still the one before. Only while nothing else writes `path`.
+void RemoveStaleTemporary(const std::string& path);
+
 // Reads at most `maxBytes` from the start of the file at `path` into `bytes` (shorter files give
 // fewer). False when the file cannot be opened or read.
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes);

@@ -73,6 +73,28 @@ void HighscoreTable::Reset() {
   for (HighscoreEntry& entry : entries) entry = HighscoreEntry{DefaultName(), 0};
 }
 
+void HighscoreTable::Merge(const std::vector<HighscoreEntry>& others) {
+  const auto same = [](const HighscoreEntry& a, const HighscoreEntry& b) {
+    return a.score == b.score && HighscoreNameText(a.name) == HighscoreNameText(b.name);
+  };
+  // Each newcomer matches at most one entry of the table, so that a player's two equal games
+  // stay two entries when the other side knows of only one of them.
+  std::vector<HighscoreEntry> all(entries.begin(), entries.end());
+  std::vector<bool> matched(all.size(), false);
+  for (const HighscoreEntry& other : others) {
+    bool known = false;
+    for (size_t i = 0; i < entries.size() && !known; ++i) {
+      if (!matched[i] && same(entries[i], other)) matched[i] = known = true;
+    }
+    if (!known) all.push_back(other);
+  }
+  // Stable, with the table's entries first: a tie keeps the entry that was here before.
+  std::stable_sort(all.begin(), all.end(), [](const HighscoreEntry& a, const HighscoreEntry& b) {
+    return a.score > b.score;
+  });
+  std::copy_n(all.begin(), entries.size(), entries.begin());
+}
+
 std::array<uint8_t, HighscoreTable::kFileSize> HighscoreTable::ToBytes() const {
   std::array<uint8_t, kFileSize> bytes{};
   std::memcpy(bytes.data(), lastName.data(), kNameSize);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zintaro {
 
@@ -45,13 +46,23 @@ class HighscoreTable {
   void SetName(int32_t index, std::string_view name);
   // Every entry back to the default name with score 0; newEntryIndex and lastName stay.
   void Reset();
+  // Keeps the best ten of the table's entries and `others` (best first), best first. An entry
+  // of `others` with the name and score of one in the table is that entry, not a second one; of
+  // equal scores, the table's own stay above the newcomers. lastName and newEntryIndex stay.
+  void Merge(const std::vector<HighscoreEntry>& others);
 
   // The file's 216 bytes, and the table read back from them (a shorter block fills less).
   std::array<uint8_t, kFileSize> ToBytes() const;
   void FromBytes(const uint8_t* bytes, size_t size);
 
+  // Whether the online exchange sends the new entry: there is one, and its game took nothing
+  // back. Otherwise it fetches the server's table.
+  bool SubmitPending() const { return newEntryIndex != -1 && !newEntryAssisted; }
+
   std::array<HighscoreEntry, kEntryCount> entries;  // best first
   int32_t newEntryIndex = -1;  // the entry awaiting its name and submission; never stored
+  // The new entry's game had removals taken back: it keeps its place here but is never sent.
+  bool newEntryAssisted = false;
   HighscoreName lastName{};    // all zero until a name has been given
 };
 

@@ -1,7 +1,7 @@
 // The HTTP client on libcurl.
 //
 // A multi handle is driven in small steps, so that a request can be cancelled from another thread
-// at once and a stalled one ends after its time-out.
+// at once and a stalled or endless one ends after its time-out.
 #include "platform/common/curl_http_client.h"
 
 #include <curl/curl.h>
@@ -79,7 +79,8 @@ class CurlHttpClient final : public HttpClient {
 
     cut_ = false;
     progressBytes_ = 0;
-    lastProgress_ = Clock::now();
+    started_ = Clock::now();
+    lastProgress_ = started_;
     if (curl_multi_add_handle(multi_, request_) != CURLM_OK) return false;
     const bool done = Drive();
     curl_multi_remove_handle(multi_, request_);
@@ -139,7 +140,7 @@ class CurlHttpClient final : public HttpClient {
     return ok;
   }
 
-  // Runs the transfer to its end; false when it failed, was cancelled or stalled.
+  // Runs the transfer to its end; false when it failed, was cancelled, stalled or ran too long.
   bool Drive() {
     for (;;) {
       if (cancelled_.load()) return false;
@@ -152,7 +153,9 @@ class CurlHttpClient final : public HttpClient {
         // A body longer than the buffer is cut by refusing the rest; that is no failure.
         return result == CURLE_OK || (result == CURLE_WRITE_ERROR && cut_);
       }
-      if (Clock::now() - lastProgress_ > options_.stallTimeout) return false;
+      const Clock::time_point now = Clock::now();
+      if (now - lastProgress_ > options_.stallTimeout || now - started_ > options_.totalTimeout)
+        return false;
       if (curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr) != CURLM_OK) return false;
     }
   }
@@ -206,6 +209,7 @@ class CurlHttpClient final : public HttpClient {
   size_t replyLength_ = 0;
   bool cut_ = false;
   curl_off_t progressBytes_ = 0;
+  Clock::time_point started_{};
   Clock::time_point lastProgress_{};
   std::atomic<bool> cancelled_{false};
 };

@@ -9,7 +9,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/desktop/desktop_keys.h"
+#include "platform/common/game_folders.h"
+#include "platform/common/keyboard_keys.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/desktop/single_instance.h"
@@ -17,6 +18,7 @@
 #include "screens/game_resources.h"
 #include "shell/command_line.h"
 #include "shell/script.h"
+#include "version.h"
 
 namespace zintaro::platform {
 namespace {
@@ -76,7 +78,7 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-int RunHeadless(const CommandLine& line, const std::string& folder, bool folderChosen) {
+int RunHeadless(const CommandLine& line, const GameFolders& folders, bool folderChosen) {
   std::ifstream file(line.script, std::ios::binary);
   if (!file) {
     std::cerr << "zintaro: cannot read the script " << line.script << "\n";
@@ -93,8 +95,9 @@ int RunHeadless(const CommandLine& line, const std::string& folder, bool folderC
 
   // The device settings live in the chosen game folder, or only for the run: a scripted run never
   // touches the user's own.
-  HeadlessPlatform machine(folder + "/zintaro", line.seed,
-                           folderChosen ? folder + "/device-settings" : std::string());
+  HeadlessPlatform machine(folders.resources + "/zintaro", line.seed,
+                           folderChosen ? folders.data + "/device-settings" : std::string(),
+                           folders.data);
   machine.SetScript(std::move(commands), line.script);
   int code = 0;
   {
@@ -109,17 +112,17 @@ int RunHeadless(const CommandLine& line, const std::string& folder, bool folderC
   return 0;
 }
 
-int RunDesktop(const CommandLine& line, const std::string& folder) {
-  SingleInstance guard(folder);
+int RunDesktop(const CommandLine& line, const GameFolders& folders) {
+  SingleInstance guard(folders.data);
   const SingleInstance::Claim claim = guard.Take();
   if (claim == SingleInstance::Claim::Other) {
-    std::cerr << "zintaro: Zintaro is already running in " << folder
+    std::cerr << "zintaro: Zintaro is already running in " << folders.data
               << "; its window was raised\n";
     return 0;
   }
 
   const std::string config = ConfigFolder();
-  DesktopPlatform machine(folder + "/zintaro", line.scale,
+  DesktopPlatform machine(folders.resources + "/zintaro", folders.data, line.scale,
                           config.empty() ? std::string() : config + "/device-settings",
                           claim == SingleInstance::Claim::First ? &guard : nullptr,
                           config.empty() ? std::string() : config + "/window");
@@ -133,15 +136,21 @@ int RunProgram(int argc, const char* const* argv) {
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(argc, argv, line, error)) return UsageError(error);
+  if (line.version) {
+    std::cout << "zintaro " << build::kVersion << "\n";
+    return 0;
+  }
   if (line.help) {
     std::cout << "Zintaro, a block-clearing puzzle for the keyboard.\n\n"
               << Usage() << "\n"
               << "  --scale N      window at N times the 176 x 220 picture (default: what fits)\n"
               << "  --home DIR     game folder with the resources and the saved files\n"
-              << "                 (default: $ZINTARO_HOME, else the executable's folder)\n"
+              << "                 (default: $ZINTARO_HOME, else the executable's folder,\n"
+              << "                 or when installed $XDG_DATA_HOME/zintaro for the files)\n"
               << "  --headless     no window and no sound card: run a script\n"
               << "  --seed N       headless: the clock's start, which seeds the boards\n"
-              << "  --script FILE  headless: the commands to run\n\n"
+              << "  --script FILE  headless: the commands to run\n"
+              << "  --version      print the version\n\n"
               << KeyMapText() << "\n"
               << kScriptHelp;
     return 0;
@@ -163,12 +172,17 @@ int RunProgram(int argc, const char* const* argv) {
     if (!std::filesystem::is_directory(folder, ignored))
       return UsageError("the game folder " + folder + " does not exist");
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  } else {
-    folder = ExecutableFolder();
-    if (folder.empty()) folder = ".";
   }
+  std::string executableFolder = ExecutableFolder();
+  if (executableFolder.empty()) executableFolder = ".";
+  const GameFolders folders = ChooseGameFolders(
+      folder, executableFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  // The game plays on without its files: it starts with the defaults and keeps nothing.
+  if (std::string why; !chosen && !PrepareDataFolder(folders.data, why))
+    std::cerr << "zintaro: cannot keep settings, highscores or saved games in "
+              << (folders.data.empty() ? "a data folder" : folders.data) << ": " << why << "\n";
 
-  return line.headless ? RunHeadless(line, folder, chosen) : RunDesktop(line, folder);
+  return line.headless ? RunHeadless(line, folders, chosen) : RunDesktop(line, folders);
 }
 
 }  // namespace zintaro::platform

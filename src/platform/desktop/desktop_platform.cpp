@@ -13,12 +13,16 @@
 #include <system_error>
 
 #include "game/board.h"
-#include "platform/desktop/desktop_keys.h"
+#include "platform/common/keyboard_keys.h"
 #include "platform/desktop/quiet_stderr.h"
 #include "shell/key_table.h"
 
 namespace zintaro::platform {
 namespace {
+
+// SDL numbers the physical keys by their USB usage, as the shared key map does.
+static_assert(SDL_SCANCODE_RETURN == 40 && SDL_SCANCODE_F1 == 58 && SDL_SCANCODE_RIGHT == 79 &&
+              SDL_SCANCODE_KP_DIVIDE == 84 && SDL_SCANCODE_KP_0 == 98);
 
 constexpr int32_t kLargestScale = 4;
 // Room left on the screen for the window's title bar and the desktop's panels.
@@ -36,6 +40,16 @@ constexpr int kIconBlocks = 3;
 SDL_Rect PicturePlace(int outWidth, int outHeight, int width, int height) {
   const int s = std::max(1, std::min(outWidth / width, outHeight / height));
   return SDL_Rect{(outWidth - width * s) / 2, (outHeight - height * s) / 2, width * s, height * s};
+}
+
+// The character a key types for the game (capital letters, digits, space), from SDL's key code;
+// 0 for any other key, and for keys held with Ctrl, Alt or the system key, which are commands.
+char CharacterOfKey(SDL_Keycode keycode, uint16_t modifiers) {
+  if ((modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return 0;
+  if (keycode >= SDLK_a && keycode <= SDLK_z) return static_cast<char>('A' + (keycode - SDLK_a));
+  if (keycode >= SDLK_0 && keycode <= SDLK_9) return static_cast<char>('0' + (keycode - SDLK_0));
+  if (keycode == SDLK_SPACE) return ' ';
+  return 0;
 }
 
 bool Set(const char* variable) {
@@ -65,10 +79,11 @@ void SetIcon(SDL_Window* window) {
 
 }  // namespace
 
-DesktopPlatform::DesktopPlatform(std::string executable, int32_t windowScale,
+DesktopPlatform::DesktopPlatform(std::string executable, std::string folder, int32_t windowScale,
                                  std::string registryPath, SingleInstance* instanceGuard,
                                  std::string windowPath)
     : modulePath(std::move(executable)),
+      dataFolder(std::move(folder)),
       scale(windowScale),
       windowFile(std::move(windowPath)),
       registry(std::move(registryPath)),
@@ -453,7 +468,8 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       // A held key repeats as it was first pressed, whatever Shift did since.
       if (event.key.repeat == 0 || pressed[code] == 0) {
         const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-        pressed[code] = VirtualKeyOfScancode(code, shift);
+        const bool control = (event.key.keysym.mod & KMOD_CTRL) != 0;
+        pressed[code] = VirtualKeyOfUsage(code, shift, control);
       }
       if (pressed[code] == kWindowKey) return;
       // The main row's digits and the letters type; the keypad's digits stay the keypad's.

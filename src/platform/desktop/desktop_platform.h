@@ -29,9 +29,10 @@ class DesktopPlatform : public NetworkedPlatform {
   // `scale` 0 takes the scale of the last run, or else the largest whole factor (at most 4)
   // that fits the screen; a larger scale than fits is cut down, with a line on standard error.
   // `windowPath` keeps the scale and full screen between runs (empty: not kept). `guard`, when
-  // given, hears later copies asking for the window.
-  DesktopPlatform(std::string executable, int32_t windowScale, std::string registryPath,
-                  SingleInstance* instanceGuard, std::string windowPath = {});
+  // given, hears later copies asking for the window. The game's files go into `dataFolder`.
+  DesktopPlatform(std::string executable, std::string dataFolder, int32_t windowScale,
+                  std::string registryPath, SingleInstance* instanceGuard,
+                  std::string windowPath = {});
   ~DesktopPlatform() override;
   DesktopPlatform(const DesktopPlatform&) = delete;
   DesktopPlatform& operator=(const DesktopPlatform&) = delete;
@@ -47,6 +48,7 @@ class DesktopPlatform : public NetworkedPlatform {
 
   uint32_t TickCount() override;
   std::string ModulePath() override { return modulePath; }
+  std::string DataFolder() override { return dataFolder; }
   bool CreateMainWindow(int32_t width, int32_t height) override;
   void DestroyMainWindow() override;
   bool OpenDisplay() override;
@@ -85,6 +87,7 @@ class DesktopPlatform : public NetworkedPlatform {
   void WriteWindowFile() const;
 
   std::string modulePath;
+  std::string dataFolder;
   int32_t scale;
   std::string windowFile;
   // The window's scale before it went full screen, which the next run opens at.

@@ -11,9 +11,25 @@
 #include "shell/key_table.h"
 
 namespace zintaro::platform {
+namespace {
 
-HeadlessPlatform::HeadlessPlatform(std::string executable, uint32_t seed, std::string registryPath)
-    : modulePath(std::move(executable)), tick(seed), registry(std::move(registryPath)) {}
+// The folder part of a path: "/" for a file at the top, empty for a path without a folder.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(std::string executable, uint32_t seed, std::string registryPath,
+                                   std::string folder)
+    : modulePath(std::move(executable)),
+      dataFolder(std::move(folder)),
+      tick(seed),
+      registry(std::move(registryPath)) {
+  if (dataFolder.empty()) dataFolder = FolderOf(modulePath);
+}
 
 void HeadlessPlatform::SetScript(std::vector<ScriptCommand> commands, std::string name) {
   script = std::move(commands);

@@ -19,8 +19,10 @@ namespace zintaro::platform {
 class HeadlessPlatform : public NetworkedPlatform {
  public:
   // The clock starts at `seed` and moves only while the loop waits, so every frame is 16 ms after
-  // the one before. `registryPath` empty keeps the device settings in memory.
-  HeadlessPlatform(std::string executable, uint32_t seed, std::string registryPath = {});
+  // the one before. `registryPath` empty keeps the device settings in memory. `dataFolder` empty
+  // keeps the game's files beside the executable.
+  HeadlessPlatform(std::string executable, uint32_t seed, std::string registryPath = {},
+                   std::string dataFolder = {});
 
   // The commands to play, in order; `scriptName` prefixes the messages about them. When the
   // commands have run out, the Quit message is posted. Without a script the run goes on until
@@ -44,6 +46,7 @@ class HeadlessPlatform : public NetworkedPlatform {
 
   uint32_t TickCount() override { return tick; }
   std::string ModulePath() override { return modulePath; }
+  std::string DataFolder() override { return dataFolder; }
   bool CreateMainWindow(int32_t width, int32_t height) override;
   void DestroyMainWindow() override;
   bool OpenDisplay() override;
@@ -70,6 +73,7 @@ class HeadlessPlatform : public NetworkedPlatform {
   bool WriteFrame(const std::string& path);
 
   std::string modulePath;
+  std::string dataFolder;
   uint32_t tick;
   uint64_t elapsed = 0;  // simulated milliseconds since the start
   RegistryFile registry;
