@@ -190,6 +190,7 @@ TEST_F(DesktopInput, AControllerPlaysThroughTheKeyMapAndHeldArrowsRepeat) {
   press(SDL_CONTROLLER_BUTTON_X);
   press(SDL_CONTROLLER_BUTTON_Y);
   press(SDL_CONTROLLER_BUTTON_START);
+  press(SDL_CONTROLLER_BUTTON_BACK);
   press(SDL_CONTROLLER_BUTTON_DPAD_UP);
   press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
   press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
@@ -199,6 +200,7 @@ TEST_F(DesktopInput, AControllerPlaysThroughTheKeyMapAndHeldArrowsRepeat) {
             (std::vector<int>{K(KeyCode::Action), -K(KeyCode::Action), K(KeyCode::Back),
                               -K(KeyCode::Back), K(KeyCode::RightMenu), -K(KeyCode::RightMenu),
                               K(KeyCode::LeftMenu), -K(KeyCode::LeftMenu), 100, -100,
+                              K(KeyCode::Undo), -K(KeyCode::Undo),
                               K(KeyCode::Up), -K(KeyCode::Up), K(KeyCode::Down), -K(KeyCode::Down),
                               K(KeyCode::Left), -K(KeyCode::Left), K(KeyCode::Right),
                               -K(KeyCode::Right)}));

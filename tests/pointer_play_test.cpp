@@ -150,7 +150,7 @@ TEST_F(PointerPlay, ClosingDuringARemovalSavesTheStageAsThePauseMenuWould) {
 TEST_F(PointerPlay, ASaveThatFailsOnCloseIsReported) {
   fs::create_directory(folder.Path() / "save.dat");
   EXPECT_EQ(Program(std::string(kNewGame) + "close\n"), 0);
-  EXPECT_EQ(errors, "zintaro: Could not save the game\n");
+  EXPECT_EQ(errors, "zintaro: could not save the game to " + folder.PathOf("save.dat") + "\n");
 }
 
 TEST_F(PointerPlay, TheControllerPlaysTheGame) {

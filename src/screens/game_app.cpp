@@ -1,7 +1,6 @@
 // The game application: the current screen, its frames and keys, and the fade between screens.
 #include "screens/game_app.h"
 
-#include <iostream>
 #include <utility>
 
 #include "store/file_replace.h"
@@ -38,6 +37,31 @@ void GameApp::SwitchScreen(ScreenId id) {
   sound.StopAll();
   pendingScreen = id;
   flags |= kSwitchPending;
+}
+
+bool GameApp::SaveSettings() {
+  // The player's aids are options as much as the settings are.
+  const std::string path = DataPath("settings.dat");
+  const std::string aidsPath = DataPath(PlayerAids::kFileName);
+  const bool saved = settings.Save(path);
+  const bool aidsSaved = aids.Save(aidsPath);
+  if (!saved || !aidsSaved) ReportSaveFailure("the options", saved ? aidsPath : path);
+  return saved && aidsSaved;
+}
+
+bool GameApp::SaveHighscores() {
+  const std::string path = DataPath("highscores.dat");
+  if (highscores.Save(path)) return true;
+  ReportSaveFailure("the highscores", path);
+  return false;
+}
+
+void GameApp::ReportSaveFailure(std::string_view what, const std::string& path) {
+  std::string line = "zintaro: could not save ";
+  line += what;
+  line += " to ";
+  line += path.empty() ? "a data folder: there is none" : path;
+  Machine().ReportProblem(line);
 }
 
 void GameApp::Frame() {
@@ -99,8 +123,7 @@ KeyCode GameApp::ContextKey(uint32_t virtualKey) {
 }
 
 void GameApp::Close() {
-  if (currentScreen && !currentScreen->Closing())
-    std::cerr << "zintaro: Could not save the game\n";
+  if (currentScreen) currentScreen->Closing();
   Quit();
 }
 

@@ -36,7 +36,7 @@ void HighscoresScreen::Enter() {
 }
 
 void HighscoresScreen::Leave() {
-  owner.highscores.Save(owner.DataPath("highscores.dat"));
+  if (!tableHandled) owner.SaveHighscores();
   interfaceSheet.Clear();
 }
 
@@ -70,6 +70,7 @@ void HighscoresScreen::Frame() {
   }
   DrawSoftKeyLabels(font, buffer, table.SubmitPending() ? "SUBMIT" : "FETCH");
   if (NewEntry()) font.DrawTextCentred(kPromptY, "Enter your name", buffer);
+  if (tableFailed) DrawPanelProblem(font, buffer, "Could not save the highscores");
 }
 
 bool HighscoresScreen::NewEntry() const {
@@ -92,12 +93,10 @@ KeyCode HighscoresScreen::ContextKey(uint32_t virtualKey) const {
 void HighscoresScreen::KeyDown(KeyCode code) {
   switch (code) {
     case KeyCode::LeftMenu:
-      StoreName();
-      owner.SwitchScreen(ScreenId::MainMenu);
+      LeaveFor(ScreenId::MainMenu);
       break;
     case KeyCode::RightMenu:
-      StoreName();
-      owner.SwitchScreen(ScreenId::OnlineScores);
+      LeaveFor(ScreenId::OnlineScores);
       break;
     default:
       // Also without a new entry: the field then takes the keys but is never shown or stored.
@@ -105,6 +104,19 @@ void HighscoresScreen::KeyDown(KeyCode code) {
       repaint = true;
       break;
   }
+}
+
+void HighscoresScreen::LeaveFor(ScreenId next) {
+  StoreName();
+  // The table is saved on the way out. When that fails the screen stays and says so; a soft key
+  // again leaves all the same, and the table holds for the rest of the run.
+  if (!tableFailed && !owner.SaveHighscores()) {
+    tableFailed = true;
+    repaint = true;
+    return;
+  }
+  tableHandled = true;
+  owner.SwitchScreen(next);
 }
 
 void HighscoresScreen::StoreName() {

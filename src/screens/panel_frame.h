@@ -84,6 +84,9 @@ void AddSoftKeyButtons(std::vector<Button>& buttons, const SpriteSheet& sheet, i
                        bool right);
 // The rectangle an image covers when drawn at (x, y); empty when there is no image.
 Rect ImageRect(const Image* image, int32_t x, int32_t y);
+// A line in the highlight colour, centred in the strip between the title and the first band,
+// over whatever stood there: what went wrong ("Could not save the options").
+void DrawPanelProblem(Font& font, Surface& surface, std::string_view text);
 
 // "DONE" over the left soft key and, unless it is empty, `right` over the right one, in the
 // font's current colour.

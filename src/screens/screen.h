@@ -48,9 +48,8 @@ class Screen {
   // What Escape (kEscapeVirtualKey) and a controller's Start (kStartVirtualKey) stand for on
   // this screen: by default Back and Action.
   virtual KeyCode ContextKey(uint32_t virtualKey) const;
-  // The window is closing while this screen is shown: keep what would be lost. False when it
-  // could not be kept.
-  virtual bool Closing() { return true; }
+  // The window is closing while this screen is shown: keep what would be lost.
+  virtual void Closing() {}
   // Progress of the online score exchange, called on its worker thread: 1 connecting,
   // 2 exchanging, 3 complete, 4 failed.
   virtual void Notify(int32_t) {}

@@ -52,11 +52,12 @@ constexpr std::array<KeyRow, 34> kKeys = {{
 }};
 
 // The face buttons as a console's menus use them: A takes, B goes back; the two others are the
-// soft keys, the right one (X) nearer to A. The left stick gives the direction pad's names.
+// soft keys, the right one (X) nearer to A; the small Back button takes back a removal. The left
+// stick gives the direction pad's names.
 constexpr PadButton kPadButtons[] = {
     {"dpleft", 0x25}, {"dpright", 0x27}, {"dpup", 0x26},  {"dpdown", 0x28},
     {"a", 0x0D},      {"b", 0x1B},       {"y", 0x70},     {"x", 0x71},
-    {"start", kStartVirtualKey},
+    {"start", kStartVirtualKey},        {"back", 0x55},
 };
 
 }  // namespace

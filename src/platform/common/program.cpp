@@ -35,8 +35,8 @@ constexpr const char* kScriptHelp =
     "  move X Y       the mouse pointer moves to (X, Y) of the 176 x 220 picture\n"
     "  click X Y      a left click at (X, Y);  rclick X Y  a right click there\n"
     "  type TEXT      the keys that type TEXT (letters, digits and spaces)\n"
-    "  pad BUTTON     a game controller's button: a, b, x, y, start, dpup, dpdown,\n"
-    "                 dpleft, dpright\n"
+    "  pad BUTTON     a game controller's button: a, b, x, y, start, back, dpup,\n"
+    "                 dpdown, dpleft, dpright\n"
     "  escape         the keyboard's Escape key\n"
     "  close          the window is closed (a game in play is saved)\n"
     "  quit           end the run (so does the end of the script)\n";
@@ -175,8 +175,9 @@ int RunProgram(int argc, const char* const* argv) {
   }
   std::string executableFolder = ExecutableFolder();
   if (executableFolder.empty()) executableFolder = ".";
-  const GameFolders folders = ChooseGameFolders(
-      folder, executableFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  const GameFolders folders =
+      ChooseGameFolders(folder, executableFolder, build::kResourcesFromProgram,
+                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   // The game plays on without its files: it starts with the defaults and keeps nothing.
   if (std::string why; !chosen && !PrepareDataFolder(folders.data, why))
     std::cerr << "zintaro: cannot keep settings, highscores or saved games in "
