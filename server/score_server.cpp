@@ -37,6 +37,7 @@ ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, L
       settings(std::move(settingsValue)),
       log(std::move(logValue)),
       limiter(settings.ratePerMinute) {
+  if (!settings.webFolder.empty()) files = std::make_unique<StaticFiles>(settings.webFolder);
   HttpSettings http_settings;
   http_settings.maxConnections = settings.maxConnections;
   http_settings.maxPerAddress = settings.maxPerAddress;
@@ -59,6 +60,9 @@ HttpResponse ScoreServer::Route(const HttpRequest& request) {
   // A few compressed bytes can unpack to a great many.
   if (request.Header("Content-Encoding") != nullptr) return Refusal(415, "encoded body");
   if (request.path == kScriptPath && request.method == "POST") return Score(request);
+  // The page of the web build comes from the same origin as the script, so that it may read
+  // the script's answers.
+  if (files != nullptr && request.method == "GET") return files->Get(request.path);
   return Refusal(404, "not found");
 }
 

@@ -11,6 +11,7 @@
 #include "rate_limiter.h"
 #include "score_service.h"
 #include "score_store.h"
+#include "static_files.h"
 
 namespace zintaro::server {
 
@@ -21,6 +22,7 @@ struct ServerSettings {
   size_t maxPerAddress = 64;      // connections held at once from one address
   int timeoutSeconds = 5;         // for a request to arrive whole, and for its answer to go out
   int idleSeconds = 10;           // a connection without a request is closed after it
+  std::string webFolder;          // served to GET requests (the game's web build); empty: none
 };
 
 // Receives one finished line of the request log.
@@ -52,6 +54,7 @@ class ScoreServer {
   const LogSink log;
   RateLimiter limiter;
   std::unique_ptr<HttpServer> http;
+  std::unique_ptr<StaticFiles> files;
 };
 
 }  // namespace zintaro::server

@@ -54,7 +54,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
       return options;
     }
     if (flag != "--db" && flag != "--listen" && flag != "--game" && flag != "--rate" &&
-        flag != "--max-connections" && flag != "--max-per-address") {
+        flag != "--max-connections" && flag != "--max-per-address" && flag != "--web") {
       error = "unknown option " + flag;
       return std::nullopt;
     }
@@ -70,6 +70,8 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
         error = "--listen takes ADDR:PORT, not " + value;
         return std::nullopt;
       }
+    } else if (flag == "--web") {
+      options.webFolder = value;
     } else if (flag == "--game") {
       if (!IsValidGameIdentifier(value)) {
         error = "--game takes 1 to 64 letters, digits, '_' or '-', not " + value;
@@ -104,13 +106,14 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
 
 std::string Usage() {
   return "usage: zintaro-scored --db FILE [--listen ADDR:PORT] [--game ID]... [--rate N]\n"
-         "                      [--max-connections N] [--max-per-address N]\n"
+         "                      [--max-connections N] [--max-per-address N] [--web DIR]\n"
          "  --db FILE              the SQLite file of the score tables (created when missing)\n"
          "  --listen ADDR:PORT     where to take requests (default 127.0.0.1:8080; port 0 picks one)\n"
          "  --game ID              a game whose table is kept; repeat for more (default Zintaro)\n"
          "  --rate N               submissions a minute taken from one address (default 30)\n"
          "  --max-connections N    connections held at once; more are answered busy (default 16384)\n"
          "  --max-per-address N    connections held at once from one address (default 64)\n"
+         "  --web DIR              also serve the files of DIR (the game's web build, build-web)\n"
          "  --version              print the version\n";
 }
 

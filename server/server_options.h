@@ -16,6 +16,7 @@ struct ServerOptions {
   int ratePerMinute = 30;
   size_t maxConnections = 16384;
   size_t maxPerAddress = 64;
+  std::string webFolder;  // --web: the game's web build, served beside the script
   bool help = false;
   bool version = false;
 };
