@@ -6,7 +6,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DZINTARO_WERROR=ON
 endif
 
-.PHONY: play test bench build setup clean tsan asan fuzz web web-test
+.PHONY: play test bench build setup clean tsan asan fuzz web web-test package package-check
 
 # Each target installs the package groups of tools/setup.sh that it needs.
 SETUP = ./tools/setup.sh
@@ -54,6 +54,20 @@ web:
 web-test: build web
 	./tests/web/run.sh $(WEB_BUILD) $(BUILD)
 
+# The Debian packages of the game and of the score server, built in build-package in Debian's
+# places for a game; then the checks a distribution runs over them.
+PACKAGE_OPTIONS = -DCMAKE_INSTALL_PREFIX=/usr -DZINTARO_BUILD_TESTS=OFF -DZINTARO_BUILD_BENCH=OFF \
+  -DZINTARO_BUILD_SERVER=ON -DZINTARO_INSTALL_GAMEDIR=games \
+  -DZINTARO_INSTALL_RESOURCEDIR=share/games/zintaro
+package:
+	@$(SETUP) play server package
+	cmake -S . -B build-package -G Ninja $(PACKAGE_OPTIONS) $(CMAKE_FLAGS)
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack
+package-check: package
+	@$(SETUP) package-checks
+	./tools/check_packages.sh build-package
+
 # The sanitizers make the compiler see conversions the plain build does not; warnings are the
 # plain build's business, so they do not stop a sanitized one.
 SANITIZED_WARNINGS = -DZINTARO_WERROR=OFF
@@ -88,4 +102,4 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) ./fuzz/run.sh build-fuzz
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz $(WEB_BUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-package $(WEB_BUILD)

@@ -33,16 +33,16 @@ std::string UtcNow() {
 }  // namespace
 
 ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, LogSink logValue)
-    : store(storeValue),
-      settings(std::move(settingsValue)),
+    : settings(std::move(settingsValue)),
       log(std::move(logValue)),
-      limiter(settings.ratePerMinute) {
+      desk(storeValue, settings.service, settings.ratePerMinute) {
   if (!settings.webFolder.empty()) files = std::make_unique<StaticFiles>(settings.webFolder);
   HttpSettings http_settings;
   http_settings.maxConnections = settings.maxConnections;
   http_settings.maxPerAddress = settings.maxPerAddress;
   http_settings.requestSeconds = settings.timeoutSeconds;
   http_settings.idleSeconds = settings.idleSeconds;
+  http_settings.workers = settings.workers;
   http = std::make_unique<HttpServer>(
       http_settings, [this](const HttpRequest& request) { return Route(request); },
       [this](const HttpRequest& request, const HttpResponse& response) { Log(request, response); });
@@ -68,29 +68,13 @@ HttpResponse ScoreServer::Route(const HttpRequest& request) {
 
 HttpResponse ScoreServer::Score(const HttpRequest& request) {
   if (request.body != kBody) return Refusal(400, "body must be OK");
-  if (IsSubmission(request.params) && !limiter.Allow(request.peer, RateLimiter::Clock::now())) {
-    return Refusal(429, "too many submissions");
-  }
-  const QueryVerdict verdict = ReadQuery(request.params, settings.service);
-  if (verdict.status != 200) return Refusal(verdict.status, verdict.reason);
-
-  const ScoreQuery& query = verdict.query;
-  std::optional<std::vector<ScoreEntry>> table;
+  DeskReply reply = desk.Answer(request.peer, request.params);
+  if (reply.status != 200) return Refusal(reply.status, reply.body);
   HttpResponse response;
+  response.body = std::move(reply.body);
   // The log never carries the query string, since the check value in it would give the
   // check's constants away over time.
-  if (query.kind == QueryKind::Submit) {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    table = store.Submit(query.game, query.name, query.score, now.count());
-    response.logNote = "submit game=" + query.game + " name=" + query.name +
-                       " score=" + std::to_string(query.score);
-  } else {
-    table = store.Best(query.game);
-    response.logNote = "fetch game=" + query.game;
-  }
-  if (!table) return Refusal(500, "score table unavailable");
-  response.body = FormatReply(*table);
+  response.logNote = std::move(reply.note);
   return response;
 }
 

@@ -8,7 +8,7 @@
 
 #include "http_request.h"
 #include "http_server.h"
-#include "rate_limiter.h"
+#include "score_desk.h"
 #include "score_service.h"
 #include "score_store.h"
 #include "static_files.h"
@@ -22,11 +22,12 @@ struct ServerSettings {
   size_t maxPerAddress = 64;      // connections held at once from one address
   int timeoutSeconds = 5;         // for a request to arrive whole, and for its answer to go out
   int idleSeconds = 10;           // a connection without a request is closed after it
-  std::string webFolder;          // served to GET requests (the game's web build); empty: none
+  // Threads that answer requests. A submission holds its thread until its transaction is
+  // done, and every submission waiting then shares the next one, so more threads make larger
+  // transactions rather than more of them.
+  int workers = 32;
+  std::string webFolder;  // served to GET requests (the game's web build); empty: none
 };
-
-// Receives one finished line of the request log.
-using LogSink = std::function<void(const std::string& line)>;
 
 class ScoreServer {
  public:
@@ -49,10 +50,9 @@ class ScoreServer {
   HttpResponse Score(const HttpRequest& request);
   void Log(const HttpRequest& request, const HttpResponse& response);
 
-  ScoreStore& store;
   const ServerSettings settings;
   const LogSink log;
-  RateLimiter limiter;
+  ScoreDesk desk;
   std::unique_ptr<HttpServer> http;
   std::unique_ptr<StaticFiles> files;
 };

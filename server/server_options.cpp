@@ -97,7 +97,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
     }
   }
   if (options.database.empty()) {
-    error = "--db FILE is needed";
+    error = "--db FILE or --db postgresql://... is needed";
     return std::nullopt;
   }
   if (options.games.empty()) options.games.push_back(kDefaultGame);
@@ -105,9 +105,10 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
 }
 
 std::string Usage() {
-  return "usage: zintaro-scored --db FILE [--listen ADDR:PORT] [--game ID]... [--rate N]\n"
+  return "usage: zintaro-scored --db FILE|URI [--listen ADDR:PORT] [--game ID]... [--rate N]\n"
          "                      [--max-connections N] [--max-per-address N] [--web DIR]\n"
          "  --db FILE              the SQLite file of the score tables (created when missing)\n"
+         "  --db postgresql://...  a PostgreSQL database (a libpq URI) that several servers share\n"
          "  --listen ADDR:PORT     where to take requests (default 127.0.0.1:8080; port 0 picks one)\n"
          "  --game ID              a game whose table is kept; repeat for more (default Zintaro)\n"
          "  --rate N               submissions a minute taken from one address (default 30)\n"

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/common/keyboard_keys.h"
 
@@ -35,6 +36,7 @@ constexpr Row kTable[] = {
     {0xC4, KeyCode::F5, "F5"},             {0xC5, KeyCode::F6, "F6"},
     {0xC6, KeyCode::F7, "F7"},             {0xC7, KeyCode::F8, "F8"},
     {0xC8, KeyCode::F9, "F9"},             {0xC9, KeyCode::F10, "F10"},
+    {0x55, KeyCode::Undo, "Undo"},
 };
 
 TEST(KeyTable, EveryRowBothWaysWithItsName) {
@@ -60,7 +62,7 @@ TEST(KeyTable, EveryOtherVirtualKeyGivesNothing) {
 TEST(KeyTable, NamesOutsideTheTableGiveNoKey) {
   for (const char* name : {"", "...", "left", "LeftMenu", "Left  Menu", "F11", "Enter", "10"})
     EXPECT_EQ(KeyFromName(name), KeyCode::None) << name;
-  EXPECT_EQ(VirtualKeyOf(static_cast<KeyCode>(33)), 0u);
+  EXPECT_EQ(VirtualKeyOf(static_cast<KeyCode>(34)), 0u);
 }
 
 TEST(KeyboardKeys, EveryGameKeyCanBeTypedAndNoKeyMeansTwoThings) {
@@ -78,6 +80,8 @@ TEST(KeyboardKeys, EveryGameKeyCanBeTypedAndNoKeyMeansTwoThings) {
 
 TEST(KeyboardKeys, TheUsageAndTheCodeOfAKeyGiveTheSameAndShiftAloneIsTheKeyAlone) {
   for (const platform::KeyboardKey& key : platform::KeyboardKeys()) {
+    // A Ctrl key has a test of its own.
+    if (key.control) continue;
     for (bool shift : {false, true}) {
       const uint32_t byUsage = platform::VirtualKeyOfUsage(key.usage, shift);
       EXPECT_EQ(platform::VirtualKeyOfCode(key.code, shift), byUsage) << key.label;
@@ -93,6 +97,31 @@ TEST(KeyboardKeys, TheUsageAndTheCodeOfAKeyGiveTheSameAndShiftAloneIsTheKeyAlone
   for (const char* code : {"F5", "F12", "KeyR", "", "arrowleft"})
     EXPECT_EQ(platform::VirtualKeyOfCode(code, false), 0u) << code;
   EXPECT_EQ(platform::VirtualKeyOfUsage(4, false), 0u);
+}
+
+// The physical key of a keyboard key by its label.
+const platform::KeyboardKey* KeyLabelled(std::string_view label) {
+  for (const platform::KeyboardKey& key : platform::KeyboardKeys())
+    if (key.label == label) return &key;
+  ADD_FAILURE() << "no keyboard key " << label;
+  return nullptr;
+}
+
+TEST(KeyboardKeys, CtrlCountsOnlyWhereAKeyAsksForIt) {
+  const uint32_t undo = VirtualKeyOf(KeyCode::Undo);
+  const platform::KeyboardKey* z = KeyLabelled("Ctrl+Z");
+  const platform::KeyboardKey* u = KeyLabelled("U");
+  ASSERT_TRUE(z != nullptr && u != nullptr);
+  EXPECT_EQ(platform::VirtualKeyOfUsage(z->usage, false, true), undo);
+  EXPECT_EQ(platform::VirtualKeyOfUsage(z->usage, true, true), undo);
+  EXPECT_EQ(platform::VirtualKeyOfCode(z->code, false, true), undo);
+  EXPECT_EQ(platform::VirtualKeyOfUsage(z->usage, false, false), 0u);
+  EXPECT_EQ(platform::VirtualKeyOfUsage(u->usage, false, false), undo);
+  // Every other key ignores Ctrl, as it always has.
+  EXPECT_EQ(platform::VirtualKeyOfUsage(KeyLabelled("Left arrow")->usage, false, true),
+            VirtualKeyOf(KeyCode::Left));
+  EXPECT_EQ(platform::VirtualKeyOfUsage(KeyLabelled("F3")->usage, true, true),
+            VirtualKeyOf(KeyCode::F3));
 }
 
 }  // namespace

@@ -12,14 +12,15 @@ g++ cmake ninja-build pkg-config
 libsdl2-dev libpng-dev libcurl4-openssl-dev
 "
 
-# The score server; Boost.Asio is its event loop, cpp-httplib the client of its tests.
+# The score server; Boost.Asio is its event loop, cpp-httplib the client of its tests, libpq
+# its line to PostgreSQL.
 server="
-libsqlite3-dev libboost-dev libcpp-httplib-dev
+libsqlite3-dev libpq-dev libboost-dev libcpp-httplib-dev
 "
 
-# The test suite and the benchmarks.
+# The test suite and the benchmarks; the server's tests run their own PostgreSQL clusters.
 test="
-libgtest-dev libgmock-dev libbenchmark-dev
+libgtest-dev libgmock-dev libbenchmark-dev postgresql
 "
 
 # libFuzzer comes with clang.

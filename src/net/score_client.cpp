@@ -247,7 +247,7 @@ void ScoreClient::ReleaseConnection() {
 bool ScoreClient::ObjectName(std::string& objectName) const {
   objectName = "highscorescript/highscore.asp?game=" + PercentEncode(gameIdentifier_);
   const int32_t i = table_.newEntryIndex;
-  if (i == -1) return true;
+  if (!table_.SubmitPending()) return true;
   if (i < 0 || i >= HighscoreTable::kEntryCount) return false;
   const HighscoreEntry& entry = table_.entries[static_cast<size_t>(i)];
   const int32_t check =

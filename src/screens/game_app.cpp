@@ -16,10 +16,11 @@ constexpr uint32_t kFadeStep = 40;
 GameApp::GameApp(platform::Platform& platform, ScreenFactory makeScreen)
     : Application(platform, kWidth, kHeight), factory(std::move(makeScreen)) {
   // A run killed while it wrote one of its files left the temporary copy beside it.
-  for (const char* stored : {"settings.dat", "highscores.dat", "save.dat"})
+  for (const char* stored : {"settings.dat", PlayerAids::kFileName, "highscores.dat", "save.dat"})
     RemoveStaleTemporary(DataPath(stored));
   font.Load(BuildPath("Game_Sprite\\font.spr"));
   settings.Load(DataPath("settings.dat"));
+  aids.Load(DataPath(PlayerAids::kFileName));
   highscores.Load(DataPath("highscores.dat"));
   SwitchScreen(ScreenId::Intro);
 }
@@ -59,11 +60,17 @@ void GameApp::Frame() {
 }
 
 void GameApp::KeyUp(KeyCode code) {
-  if (currentScreen) currentScreen->KeyUp(code);
+  if (currentScreen && Heard(code)) currentScreen->KeyUp(code);
 }
 
 void GameApp::KeyDown(KeyCode code) {
-  if (currentScreen) currentScreen->KeyDown(code);
+  if (currentScreen && Heard(code)) currentScreen->KeyDown(code);
+}
+
+bool GameApp::Heard(KeyCode code) const {
+  // Without the aid the Undo key is no key at all, as it was before there was one: not even the
+  // "any key" of a lost level or of the intro.
+  return code != KeyCode::Undo || aids.undo;
 }
 
 }  // namespace zintaro

@@ -1,6 +1,7 @@
 // The game application: the current screen, its frames and keys, and the fade between screens.
 //
-// It also owns what every screen shares: the font, the settings and the highscore table.
+// It also owns what every screen shares: the font, the settings, the player's aids and the
+// highscore table.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "screens/screen_id.h"
 #include "shell/application.h"
 #include "store/highscore_table.h"
+#include "store/player_aids.h"
 #include "store/settings.h"
 
 namespace zintaro {
@@ -20,8 +22,8 @@ class GameApp : public Application {
   static constexpr int32_t kWidth = 176;
   static constexpr int32_t kHeight = 220;
 
-  // Loads the font, the settings and the highscore table from the game folder and asks for the
-  // intro. `makeScreen` makes the screens; tests give their own.
+  // Loads the font, the settings, the aids and the highscore table from the game folder and asks
+  // for the intro. `makeScreen` makes the screens; tests give their own.
   explicit GameApp(platform::Platform& platform, ScreenFactory makeScreen = CreateScreen);
   ~GameApp() override;
 
@@ -40,9 +42,12 @@ class GameApp : public Application {
 
   Font font;
   Settings settings;
+  PlayerAids aids;
   HighscoreTable highscores;
 
  private:
+  bool Heard(KeyCode code) const;
+
   ScreenId pendingScreen = ScreenId::Intro;
   std::unique_ptr<Screen> currentScreen;
   ScreenFactory factory;

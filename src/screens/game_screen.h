@@ -9,6 +9,7 @@
 
 #include "audio/sound_clip.h"
 #include "game/board.h"
+#include "game/undo_history.h"
 #include "screens/screen.h"
 #include "screens/screen_id.h"
 #include "shell/key_code.h"
@@ -43,8 +44,13 @@ class GameScreen : public Screen {
   // True when "save.dat" held a game that could be resumed; it is then drawn.
   bool LoadGame();
 
-  // The score line as drawn: total, level score, level number and difficulty.
+  // The score line as drawn: total, level score (or the previewed group's points), level number
+  // and difficulty.
   std::string ScoreLine() const;
+  // The points of the group under the cursor as the last frame previewed them; -1 for none.
+  int64_t PreviewPoints() const { return previewPoints; }
+  // Whether a removal of this game has been taken back: its score is never sent online.
+  bool Assisted() const;
 
   const Board& GetBoard() const { return board; }
   uint8_t LevelIndex() const { return levelIndex; }
@@ -55,11 +61,27 @@ class GameScreen : public Screen {
   bool Paused() const { return paused; }
   bool Stopped() const { return stopped; }
   bool Finished() const { return finished; }
+  const UndoHistory& History() const { return undoHistory; }
+  // Frames the "Level cleared" message still stands.
+  int32_t ClearedFrames() const { return clearedFrames; }
 
  private:
   // Something the picture shows has changed: the next frame draws it and it is presented.
   void Changed();
+  BoardLook Look() const;
+  // The group under the cursor outlined, when the player asked for the preview; sets
+  // previewPoints.
+  void DrawPreview(Surface& picture);
+  void DrawScoreLine(Surface& picture);
+  // The score line up to the level score, and the level score's field (or the preview's).
+  std::string ScoreLineStart() const;
+  std::string LevelField() const;
+  // The messages over a lost and a newly started level.
+  void DrawLevelMessages(Surface& picture);
   void DrawMenu();
+  // The Action key in play: a removal begins, remembered for Undo when that aid is on.
+  void SelectGroup();
+  void TakeBack();
   void RunRemoval();
   void CheckLevel();
   void MenuAction();
@@ -89,6 +111,9 @@ class GameScreen : public Screen {
   bool pictureStale = true;
   // A switch to another screen has been asked for; keys during the fade change nothing more.
   bool leaving = false;
+  UndoHistory undoHistory;
+  int64_t previewPoints = -1;
+  int32_t clearedFrames = 0;
 };
 
 }  // namespace zintaro

@@ -64,7 +64,7 @@ void HighscoresScreen::Frame() {
     std::snprintf(score, sizeof score, "%.10d", static_cast<int>(entry.score));
     font.DrawText(scoreX, y, score, buffer);
   }
-  DrawSoftKeyLabels(font, buffer, table.newEntryIndex == -1 ? "FETCH" : "SUBMIT");
+  DrawSoftKeyLabels(font, buffer, table.SubmitPending() ? "SUBMIT" : "FETCH");
 }
 
 void HighscoresScreen::KeyDown(KeyCode code) {

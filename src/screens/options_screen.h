@@ -1,4 +1,5 @@
-// The options: sound on or off, the starting difficulty, and resetting the highscore table.
+// The options: sound on or off, the starting difficulty, resetting the highscore table, and the
+// player's aids.
 #pragma once
 
 #include <cstdint>

@@ -8,8 +8,8 @@
 namespace zintaro::platform {
 namespace {
 
-// The usages are those of the USB keyboard page: the digits from 30, Enter 40, F1 from 58, the
-// arrows from 79, the keypad from 84.
+// The usages are those of the USB keyboard page: the letters from 4, the digits from 30, Enter
+// 40, F1 from 58, the arrows from 79, the keypad from 84.
 constexpr KeyboardKey kKeys[] = {
     {80, "ArrowLeft", false, 0x25, "Left arrow"},
     {79, "ArrowRight", false, 0x27, "Right arrow"},
@@ -59,14 +59,21 @@ constexpr KeyboardKey kKeys[] = {
     {65, "F8", true, 0xC7, "Shift+F8"},
     {66, "F9", true, 0xC8, "Shift+F9"},
     {67, "F10", true, 0xC9, "Shift+F10"},
+    {24, "KeyU", false, 0x55, "U"},
+    {29, "KeyZ", false, 0x55, "Ctrl+Z", true},
 };
 
-// A Shift+key without a meaning of its own counts as the key alone.
+// A Shift+key without a meaning of its own counts as the key alone. Ctrl counts only where a key
+// asks for it, and is otherwise not looked at.
 template <typename Matches>
-uint32_t FindVirtualKey(Matches matches, bool shift) {
+uint32_t FindVirtualKey(Matches matches, bool shift, bool control) {
   uint32_t plain = 0;
   for (const auto& key : kKeys) {
     if (!matches(key)) continue;
+    if (key.control) {
+      if (control) return key.virtualKey;
+      continue;
+    }
     if (key.shift == shift) return key.virtualKey;
     if (!key.shift) plain = key.virtualKey;
   }
@@ -77,17 +84,19 @@ uint32_t FindVirtualKey(Matches matches, bool shift) {
 
 std::span<const KeyboardKey> KeyboardKeys() { return kKeys; }
 
-uint32_t VirtualKeyOfUsage(int32_t usage, bool shift) {
-  return FindVirtualKey([usage](const KeyboardKey& key) { return key.usage == usage; }, shift);
+uint32_t VirtualKeyOfUsage(int32_t usage, bool shift, bool control) {
+  return FindVirtualKey([usage](const KeyboardKey& key) { return key.usage == usage; }, shift,
+                        control);
 }
 
-uint32_t VirtualKeyOfCode(std::string_view code, bool shift) {
-  return FindVirtualKey([code](const KeyboardKey& key) { return key.code == code; }, shift);
+uint32_t VirtualKeyOfCode(std::string_view code, bool shift, bool control) {
+  return FindVirtualKey([code](const KeyboardKey& key) { return key.code == code; }, shift,
+                        control);
 }
 
 std::string KeyMapText() {
   std::string text = "Keys:\n";
-  for (int code = 1; code <= static_cast<int>(KeyCode::F10); ++code) {
+  for (int code = 1; code <= static_cast<int>(KeyCode::Undo); ++code) {
     const uint32_t virtualKey = VirtualKeyOf(static_cast<KeyCode>(code));
     std::string line = "  " + std::string(KeyName(static_cast<KeyCode>(code)));
     line.resize(14, ' ');

@@ -17,13 +17,14 @@ struct KeyboardKey {
   bool shift;        // only with a Shift key held
   uint32_t virtualKey;
   const char* label;
+  bool control = false;  // only with a Ctrl key held
 };
 
 // Every key the game hears, in the order the key map lists them.
 std::span<const KeyboardKey> KeyboardKeys();
 // The virtual-key code of a physical key, or 0 when it gives none; by usage or by code.
-uint32_t VirtualKeyOfUsage(int32_t usage, bool shift);
-uint32_t VirtualKeyOfCode(std::string_view code, bool shift);
+uint32_t VirtualKeyOfUsage(int32_t usage, bool shift, bool control = false);
+uint32_t VirtualKeyOfCode(std::string_view code, bool shift, bool control = false);
 // The key map for --help: one line per game key with the keyboard keys that give it, then the
 // keys of the window itself.
 std::string KeyMapText();

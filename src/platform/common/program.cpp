@@ -150,8 +150,9 @@ int RunProgram(int argc, const char* const* argv) {
   }
   std::string executableFolder = ExecutableFolder();
   if (executableFolder.empty()) executableFolder = ".";
-  const GameFolders folders = ChooseGameFolders(
-      folder, executableFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  const GameFolders folders =
+      ChooseGameFolders(folder, executableFolder, build::kResourcesFromProgram,
+                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   // The game plays on without its files: it starts with the defaults and keeps nothing.
   if (std::string why; !chosen && !PrepareDataFolder(folders.data, why))
     std::cerr << "zintaro: cannot keep settings, highscores or saved games in "

@@ -211,7 +211,8 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       // A held key repeats as it was first pressed, whatever Shift did since.
       if (event.key.repeat == 0 || pressed[code] == 0) {
         const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-        pressed[code] = VirtualKeyOfUsage(code, shift);
+        const bool control = (event.key.keysym.mod & KMOD_CTRL) != 0;
+        pressed[code] = VirtualKeyOfUsage(code, shift, control);
       }
       if (pressed[code] == 0 || pressed[code] == kWindowKey) return;
       message.type = Message::Type::KeyDown;
