@@ -58,8 +58,17 @@ DeskReply ScoreDesk::Answer(const std::string& client, const QueryParams& params
   const QueryVerdict verdict = ReadQuery(params, settings);
   if (verdict.status != 200) return Refusal(verdict.status, verdict.reason);
   const std::shared_ptr<const std::string> reply = cache.Reply(verdict.query.game);
-  if (!reply) return Refusal(503, kUnavailable);
+  if (!reply) {
+    ++storeErrors;
+    return Refusal(503, kUnavailable);
+  }
   return {200, *reply, "fetch game=" + verdict.query.game};
+}
+
+bool ScoreDesk::Healthy() {
+  const bool answers = store.Answers();
+  if (!answers) ++storeErrors;
+  return answers;
 }
 
 void ScoreDesk::Write() {
@@ -86,6 +95,7 @@ void ScoreDesk::WriteBatch(std::deque<Pending*>& batch) {
   for (const Pending* item : batch) ++wanted[item->client];
   const AllowanceWants wants(wanted.begin(), wanted.end());
   const std::optional<std::vector<int>> granted = allowances->Take(wants);
+  if (!granted) ++storeErrors;
   if (granted) {
     for (size_t i = 0; i < wants.size(); ++i) wanted[wants[i].first] = (*granted)[i];
   }
@@ -112,7 +122,11 @@ void ScoreDesk::WriteBatch(std::deque<Pending*>& batch) {
   if (!submissions.empty()) {
     const uint64_t mark = cache.Mark();
     const std::optional<GameTables> tables = store.SubmitAll(submissions);
-    if (tables) cache.Kept(*tables, mark);
+    if (tables) {
+      cache.Kept(*tables, mark);
+    } else {
+      ++storeErrors;
+    }
     std::map<std::string, std::string, std::less<>> bodies;
     if (tables) {
       for (const auto& [game, table] : *tables) bodies[game] = FormatReply(table);

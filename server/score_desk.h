@@ -2,6 +2,7 @@
 // the rules, the submissions gathered into shared transactions and the fetch replies kept ready.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -34,6 +35,12 @@ class ScoreDesk {
   // number of threads; a submission waits until its transaction is done.
   DeskReply Answer(const std::string& client, const QueryParams& params);
 
+  // True when the store answers now.
+  bool Healthy();
+
+  // Store operations that failed since the start.
+  uint64_t StoreErrors() const { return storeErrors; }
+
  private:
   // One submission waiting for the writer.
   struct Pending {
@@ -49,6 +56,7 @@ class ScoreDesk {
   const ServiceSettings settings;
   const std::unique_ptr<Allowances> allowances;
   TableCache cache;
+  std::atomic<uint64_t> storeErrors{0};
 
   std::mutex mutex;
   std::condition_variable queued;

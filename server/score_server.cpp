@@ -9,6 +9,8 @@ namespace zintaro::server {
 namespace {
 
 constexpr std::string_view kScriptPath = "/highscorescript/highscore.asp";
+constexpr std::string_view kHealthPath = "/healthz";
+constexpr std::string_view kMetricsPath = "/metrics";
 constexpr const char* kBody = "OK";
 constexpr size_t kMaxLoggedLength = 64;
 
@@ -57,18 +59,32 @@ bool ScoreServer::Run() { return http->Run(); }
 void ScoreServer::Stop() { http->Stop(); }
 
 HttpResponse ScoreServer::Route(const HttpRequest& request) {
-  // A few compressed bytes can unpack to a great many.
-  if (request.Header("Content-Encoding") != nullptr) return Refusal(415, "encoded body");
-  if (request.path == kScriptPath && request.method == "POST") return Score(request);
-  // The page of the web build comes from the same origin as the script, so that it may read
-  // the script's answers.
-  if (files != nullptr && request.method == "GET") return files->Get(request.path);
-  return Refusal(404, "not found");
+  const auto start = std::chrono::steady_clock::now();
+  HttpResponse response;
+  if (request.Header("Content-Encoding") != nullptr) {
+    // A few compressed bytes can unpack to a great many.
+    response = Refusal(415, "encoded body");
+  } else if (request.path == kScriptPath && request.method == "POST") {
+    response = Score(request);
+  } else if (request.path == kHealthPath && request.method == "GET") {
+    response = Health();
+  } else if (request.path == kMetricsPath && request.method == "GET") {
+    response.contentType = "text/plain; version=0.0.4";
+    response.body = metrics.Text(http->OpenConnections(), desk.StoreErrors());
+  } else if (files != nullptr && request.method == "GET") {
+    // The page of the web build comes from the same origin as the script, so that it may read
+    // the script's answers.
+    response = files->Get(request.path);
+  } else {
+    response = Refusal(404, "not found");
+  }
+  metrics.Took(std::chrono::steady_clock::now() - start);
+  return response;
 }
 
 HttpResponse ScoreServer::Score(const HttpRequest& request) {
   if (request.body != kBody) return Refusal(400, "body must be OK");
-  DeskReply reply = desk.Answer(request.peer, request.params);
+  DeskReply reply = desk.Answer(ClientOf(request), request.params);
   if (reply.status != 200) return Refusal(reply.status, reply.body);
   HttpResponse response;
   response.body = std::move(reply.body);
@@ -78,17 +94,41 @@ HttpResponse ScoreServer::Score(const HttpRequest& request) {
   return response;
 }
 
+HttpResponse ScoreServer::Health() {
+  if (!desk.Healthy()) return Refusal(503, "score table unavailable");
+  HttpResponse response;
+  response.body = "ok\n";
+  return response;
+}
+
+std::string ScoreServer::ClientOf(const HttpRequest& request) const {
+  if (settings.trustedProxies.Empty()) return request.peer;
+  std::vector<std::string_view> forwarded;
+  for (const auto& [name, value] : request.headers) {
+    if (SameLetters(name, "X-Forwarded-For")) forwarded.push_back(value);
+  }
+  return settings.trustedProxies.ClientOf(request.peer, forwarded);
+}
+
 void ScoreServer::Log(const HttpRequest& request, const HttpResponse& response) {
+  std::string_view reason = response.body;
+  while (!reason.empty() && reason.back() == '\n') reason.remove_suffix(1);
+  const std::string_view route = request.path == kScriptPath
+                                     ? (IsSubmission(request.params) ? "submit" : "fetch")
+                                 : request.path == kHealthPath  ? "healthz"
+                                 : request.path == kMetricsPath ? "metrics"
+                                                                : "other";
+  metrics.Answered(route, response.status, response.status == 200 ? "" : reason);
   if (!log) return;
-  std::string line = UtcNow() + " " + Printable(request.peer) + " " + Printable(request.method) +
-                     " " + Printable(request.path) + " " + std::to_string(response.status);
+  const std::string client = ClientOf(request);
+  std::string line = UtcNow() + " " + Printable(client) + " " + Printable(request.method) + " " +
+                     Printable(request.path) + " " + std::to_string(response.status);
   if (!response.logNote.empty()) {
     line += " " + response.logNote;
   } else if (response.status != 200) {
-    std::string_view reason = response.body;
-    while (!reason.empty() && reason.back() == '\n') reason.remove_suffix(1);
     line += " " + Printable(reason);
   }
+  if (client != request.peer) line += " via " + Printable(request.peer);
   log(line);
 }
 

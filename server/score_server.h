@@ -12,6 +12,8 @@
 #include "score_service.h"
 #include "score_store.h"
 #include "static_files.h"
+#include "server_metrics.h"
+#include "trusted_proxies.h"
 
 namespace zintaro::server {
 
@@ -26,7 +28,8 @@ struct ServerSettings {
   // done, and every submission waiting then shares the next one, so more threads make larger
   // transactions rather than more of them.
   int workers = 32;
-  std::string webFolder;  // served to GET requests (the game's web build); empty: none
+  std::string webFolder;          // served to GET requests (the game's web build); empty: none
+  TrustedProxies trustedProxies;  // whose X-Forwarded-For names the client
 };
 
 class ScoreServer {
@@ -48,11 +51,15 @@ class ScoreServer {
  private:
   HttpResponse Route(const HttpRequest& request);
   HttpResponse Score(const HttpRequest& request);
+  HttpResponse Health();
   void Log(const HttpRequest& request, const HttpResponse& response);
+  // The client the request speaks for: its peer, or who a trusted proxy says it is.
+  std::string ClientOf(const HttpRequest& request) const;
 
   const ServerSettings settings;
   const LogSink log;
   ScoreDesk desk;
+  ServerMetrics metrics;
   std::unique_ptr<HttpServer> http;
   std::unique_ptr<StaticFiles> files;
 };

@@ -152,6 +152,10 @@ TEST(SharedStoreRestart, AnswersBusyWhileTheDatabaseIsDownLosesNothingAndComesBa
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   phase = kDown;
   ASSERT_TRUE(cluster.Stop());
+  httplib::Client health = ClientOf(first.Port());
+  const httplib::Result down = health.Get("/healthz");
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->status, 503) << "the health check tells the database is gone";
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   ASSERT_TRUE(cluster.Start());
   phase = kAfter;
@@ -166,6 +170,9 @@ TEST(SharedStoreRestart, AnswersBusyWhileTheDatabaseIsDownLosesNothingAndComesBa
   EXPECT_GT(busy, 0) << "requests meanwhile are answered busy";
   EXPECT_EQ(other, 0) << "nothing but busy or kept";
   EXPECT_TRUE(resumed()) << "service resumed on both servers";
+  const httplib::Result up = health.Get("/healthz");
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->status, 200);
   const std::vector<std::string> stored =
       testing::QueryColumn(cluster.Uri(), "SELECT name FROM submissions");
   const std::set<std::string> kept(stored.begin(), stored.end());

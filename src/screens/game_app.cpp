@@ -39,6 +39,31 @@ void GameApp::SwitchScreen(ScreenId id) {
   flags |= kSwitchPending;
 }
 
+bool GameApp::SaveSettings() {
+  // The player's aids are options as much as the settings are.
+  const std::string path = DataPath("settings.dat");
+  const std::string aidsPath = DataPath(PlayerAids::kFileName);
+  const bool saved = settings.Save(path);
+  const bool aidsSaved = aids.Save(aidsPath);
+  if (!saved || !aidsSaved) ReportSaveFailure("the options", saved ? aidsPath : path);
+  return saved && aidsSaved;
+}
+
+bool GameApp::SaveHighscores() {
+  const std::string path = DataPath("highscores.dat");
+  if (highscores.Save(path)) return true;
+  ReportSaveFailure("the highscores", path);
+  return false;
+}
+
+void GameApp::ReportSaveFailure(std::string_view what, const std::string& path) {
+  std::string line = "zintaro: could not save ";
+  line += what;
+  line += " to ";
+  line += path.empty() ? "a data folder: there is none" : path;
+  Machine().ReportProblem(line);
+}
+
 void GameApp::Frame() {
   if (!SwitchPending()) {
     if (currentScreen) currentScreen->Frame();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "gfx/font.h"
 #include "screens/screen.h"
@@ -34,6 +36,14 @@ class GameApp : public Application {
   void Frame() override;
   void KeyUp(KeyCode code) override;
   void KeyDown(KeyCode code) override;
+
+  // Write the options (the settings and the aids) and the highscore table to their files in the
+  // data folder. False, with the failure reported to the machine, when a file could not be
+  // written: the screen that asked then says so itself.
+  bool SaveSettings();
+  bool SaveHighscores();
+  // Tells the machine that `what` ("the game") could not be saved to `path`.
+  void ReportSaveFailure(std::string_view what, const std::string& path);
 
   bool SwitchPending() const { return (flags & kSwitchPending) != 0; }
   ScreenId PendingScreen() const { return pendingScreen; }

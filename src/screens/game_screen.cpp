@@ -43,6 +43,7 @@ constexpr int32_t kBandMargin = 6;
 // On blocks this small a one-pixel cursor is lost among the colours.
 constexpr uint8_t kLargestSmallBlock = 12;
 constexpr const char* kSaveFile = "save.dat";
+constexpr std::string_view kSaveFailedText = "Could not save the game";
 
 enum RemovalStage : int8_t { kIdle = 0, kRemoving = 1, kFalling = 2, kClosing = 3, kChecking = 4 };
 
@@ -140,6 +141,7 @@ void GameScreen::LevelComplete() {
     finished = true;
     // A menu left open would hide the message and hold on to keys the end of the game needs.
     paused = false;
+    saveFailed = false;
     return;
   }
   levelIndex = 1;
@@ -164,8 +166,11 @@ void GameScreen::Frame() {
   if (!pictureStale) return;
   pictureStale = false;
 
-  Surface& picture = owner.backBuffer;
-  if (phase != kRemoving) {
+  DrawPlay(owner.backBuffer, false);
+}
+
+void GameScreen::DrawPlay(Surface& picture, bool wholeBoard) {
+  if (wholeBoard || phase != kRemoving) {
     board.Draw(picture, Look());
     boardHidden = false;
   }
@@ -280,6 +285,13 @@ void GameScreen::DrawMenu() {
     owner.font.DrawTextCentred(kMenuTop + kMenuSpacing * static_cast<int32_t>(item),
                                kMenuItems[item], owner.backBuffer);
   }
+  if (!saveFailed) return;
+  if (owner.aids.hints) {
+    DrawMessage(owner.backBuffer, font, kSavingY, kSaveFailedText);
+  } else {
+    font.SetColour(kWhite);
+    font.DrawTextCentred(kSavingY, kSaveFailedText, owner.backBuffer);
+  }
 }
 
 std::string GameScreen::ScoreLine() const {
@@ -321,11 +333,11 @@ void GameScreen::KeyDown(KeyCode code) {
     if (stopped) return;
     NewLevel();
   } else if (code == KeyCode::Back && !stopped) {
-    paused = !paused;
-    if (paused) {
+    if (!paused) {
+      paused = true;
       owner.backBuffer.Darken(kMenuDim, true, true, true);
     } else {
-      boardHidden = true;
+      CloseMenu();
     }
   } else if (paused) {
     switch (code) {
@@ -409,7 +421,13 @@ void GameScreen::MenuAction() {
         owner.font.SetColour(kWhite);
         owner.font.DrawTextCentred(kSavingY, "Saving....please wait", picture);
         owner.Present();
-        SaveGame();
+        if (!SaveGame()) {
+          // Nothing is lost yet: the menu stays, dimmed over the game as before, and says so.
+          saveFailed = true;
+          DrawPlay(picture, true);
+          picture.Darken(kMenuDim, true, true, true);
+          break;
+        }
       }
       SwitchTo(ScreenId::MainMenu);
       break;
@@ -419,14 +437,18 @@ void GameScreen::MenuAction() {
       break;
     case kRestartLevel:
       NewLevel();
-      paused = false;
-      boardHidden = true;
+      CloseMenu();
       break;
     default:
-      paused = false;
-      boardHidden = true;
+      CloseMenu();
       break;
   }
+}
+
+void GameScreen::CloseMenu() {
+  paused = false;
+  saveFailed = false;
+  boardHidden = true;
 }
 
 void GameScreen::EnterScore() {
@@ -449,9 +471,12 @@ void GameScreen::PlayClip(const std::unique_ptr<SoundClip>& clip) {
   if (clip) owner.sound.Play(clip.get(), false, false, -1);
 }
 
-void GameScreen::SaveGame() {
+bool GameScreen::SaveGame() {
   const GameProgress progress{levelIndex, difficulty, reserved, totalScore, phase};
-  ::zintaro::SaveGame(owner.DataPath(kSaveFile), progress, board, &undoHistory);
+  const std::string path = owner.DataPath(kSaveFile);
+  if (::zintaro::SaveGame(path, progress, board, &undoHistory)) return true;
+  owner.ReportSaveFailure("the game", path);
+  return false;
 }
 
 bool GameScreen::LoadGame() {

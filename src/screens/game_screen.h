@@ -39,8 +39,9 @@ class GameScreen : public Screen {
   void NewLevel();
   // Banks the level score and moves on to the next level, the next difficulty or the end.
   void LevelComplete();
-  // "save.dat" beside the executable; a failure to write it goes unreported.
-  void SaveGame();
+  // "save.dat" in the data folder; false, with the failure reported to the machine, when it
+  // could not be written.
+  bool SaveGame();
   // True when "save.dat" held a game that could be resumed; it is then drawn.
   bool LoadGame();
 
@@ -61,6 +62,8 @@ class GameScreen : public Screen {
   bool Paused() const { return paused; }
   bool Stopped() const { return stopped; }
   bool Finished() const { return finished; }
+  // The last "SAVE AND QUIT" failed and the open menu says so.
+  bool SaveFailed() const { return saveFailed; }
   const UndoHistory& History() const { return undoHistory; }
   // Frames the "Level cleared" message still stands.
   int32_t ClearedFrames() const { return clearedFrames; }
@@ -78,7 +81,11 @@ class GameScreen : public Screen {
   std::string LevelField() const;
   // The messages over a lost and a newly started level.
   void DrawLevelMessages(Surface& picture);
+  // The board (left to the shrink's own drawing during a shrink, unless `wholeBoard`), the
+  // preview, the score line and the level messages.
+  void DrawPlay(Surface& picture, bool wholeBoard);
   void DrawMenu();
+  void CloseMenu();
   // The Action key in play: a removal begins, remembered for Undo when that aid is on.
   void SelectGroup();
   void TakeBack();
@@ -100,6 +107,7 @@ class GameScreen : public Screen {
   int8_t phase = 0;
   bool finished = false;
   bool stopped = false;
+  bool saveFailed = false;
   std::unique_ptr<SoundClip> slideClip;
   std::unique_ptr<SoundClip> selectClip;
   uint8_t mode;

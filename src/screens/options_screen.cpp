@@ -33,6 +33,8 @@ constexpr int32_t kLabelX = 16;
 constexpr int32_t kFirstRowY = 64;
 constexpr int32_t kRowPitch = 16;
 constexpr uint8_t kHighestStartingDifficulty = 9;
+constexpr std::string_view kSettingsProblem = "Could not save the options";
+constexpr std::string_view kTableProblem = "Could not save the highscores";
 
 }  // namespace
 
@@ -44,8 +46,7 @@ void OptionsScreen::Enter() {
 
 void OptionsScreen::Leave() {
   interfaceSheet.Clear();
-  owner.settings.Save(owner.DataPath("settings.dat"));
-  owner.aids.Save(owner.DataPath(PlayerAids::kFileName));
+  if (!settingsHandled) owner.SaveSettings();
 }
 
 void OptionsScreen::Frame() {
@@ -83,6 +84,7 @@ void OptionsScreen::Frame() {
 
   font.SetColour(kPanelTextColour);
   DrawSoftKeyLabels(font, buffer, selection == kResetRow ? "RESET" : "CHANGE");
+  if (!problem.empty()) DrawPanelProblem(font, buffer, problem);
 }
 
 void OptionsScreen::KeyDown(KeyCode code) {
@@ -94,6 +96,14 @@ void OptionsScreen::KeyDown(KeyCode code) {
       selection = selection == kRowCount - 1 ? 0 : selection + 1;
       break;
     case KeyCode::LeftMenu:
+      // The options are saved on the way out. When that fails the screen stays and says so;
+      // DONE again leaves all the same, and the options hold for the rest of the run.
+      if (!settingsFailed && !owner.SaveSettings()) {
+        settingsFailed = true;
+        problem = kSettingsProblem;
+        break;
+      }
+      settingsHandled = true;
       owner.SwitchScreen(ScreenId::MainMenu);
       break;
     case KeyCode::RightMenu:
@@ -120,7 +130,10 @@ void OptionsScreen::ChangeSelected() {
     case kResetRow:
       // No confirmation, and the file is written now rather than when the screen is left.
       owner.highscores.Reset();
-      owner.highscores.Save(owner.DataPath("highscores.dat"));
+      if (!owner.SaveHighscores())
+        problem = kTableProblem;
+      else if (problem == kTableProblem)
+        problem = {};
       break;
     default:
       if (selection >= kFirstAidRow && selection < kRowCount) {

@@ -70,6 +70,12 @@ EM_JS(int, PageServer, (char* out, int size), {
   return lengthBytesUTF8(server);
 });
 
+bool TakesControl(std::string_view code) {
+  for (const KeyboardKey& key : KeyboardKeys())
+    if (key.control && key.code == code) return true;
+  return false;
+}
+
 }  // namespace
 
 WebPlatform::WebPlatform(std::string executable, std::string data)
@@ -183,13 +189,15 @@ int WebPlatform::OnKey(int type, const EmscriptenKeyboardEvent* event, void* sel
     machine.messages.Post(message);
     return true;
   }
-  // Keys held with Ctrl, Alt or Meta are the browser's (Ctrl+R, Alt+Left), and so is every key
-  // outside the map (F5, F12).
-  if (event->ctrlKey || event->altKey || event->metaKey) return false;
+  // Keys held with Alt or Meta are the browser's (Alt+Left), and so are those held with Ctrl
+  // (Ctrl+R) but the few the map gives a Ctrl of their own, and every key outside the map (F5,
+  // F12).
+  if (event->altKey || event->metaKey) return false;
+  if (event->ctrlKey && !TakesControl(code)) return false;
   // A held key repeats as it was first pressed, whatever Shift did since.
   auto held = machine.pressed.find(code);
   if (held == machine.pressed.end()) {
-    const uint32_t virtualKey = VirtualKeyOfCode(code, event->shiftKey);
+    const uint32_t virtualKey = VirtualKeyOfCode(code, event->shiftKey, event->ctrlKey);
     if (virtualKey == 0) return false;
     held = machine.pressed.emplace(code, virtualKey).first;
   }
