@@ -11,6 +11,7 @@
 #include "score_desk.h"
 #include "score_service.h"
 #include "score_store.h"
+#include "static_files.h"
 #include "server_metrics.h"
 #include "trusted_proxies.h"
 
@@ -23,6 +24,7 @@ struct ServerSettings {
   size_t maxPerAddress = 64;      // connections held at once from one address
   int timeoutSeconds = 5;         // for a request to arrive whole, and for its answer to go out
   int idleSeconds = 10;           // a connection without a request is closed after it
+  std::string webFolder;          // served to GET requests (the game's web build); empty: none
   TrustedProxies trustedProxies;  // whose X-Forwarded-For names the client
 };
 
@@ -56,6 +58,7 @@ class ScoreServer {
   ScoreDesk desk;
   ServerMetrics metrics;
   std::unique_ptr<HttpServer> http;
+  std::unique_ptr<StaticFiles> files;
 };
 
 }  // namespace zintaro::server

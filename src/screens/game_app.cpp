@@ -39,6 +39,31 @@ void GameApp::SwitchScreen(ScreenId id) {
   flags |= kSwitchPending;
 }
 
+bool GameApp::SaveSettings() {
+  // The player's aids are options as much as the settings are.
+  const std::string path = DataPath("settings.dat");
+  const std::string aidsPath = DataPath(PlayerAids::kFileName);
+  const bool saved = settings.Save(path);
+  const bool aidsSaved = aids.Save(aidsPath);
+  if (!saved || !aidsSaved) ReportSaveFailure("the options", saved ? aidsPath : path);
+  return saved && aidsSaved;
+}
+
+bool GameApp::SaveHighscores() {
+  const std::string path = DataPath("highscores.dat");
+  if (highscores.Save(path)) return true;
+  ReportSaveFailure("the highscores", path);
+  return false;
+}
+
+void GameApp::ReportSaveFailure(std::string_view what, const std::string& path) {
+  std::string line = "zintaro: could not save ";
+  line += what;
+  line += " to ";
+  line += path.empty() ? "a data folder: there is none" : path;
+  Machine().ReportProblem(line);
+}
+
 void GameApp::Frame() {
   if (!SwitchPending()) {
     if (currentScreen) currentScreen->Frame();
@@ -71,6 +96,35 @@ bool GameApp::Heard(KeyCode code) const {
   // Without the aid the Undo key is no key at all, as it was before there was one: not even the
   // "any key" of a lost level or of the intro.
   return code != KeyCode::Undo || aids.undo;
+}
+
+}  // namespace zintaro
+
+namespace zintaro {
+
+void GameApp::PenDown(uint16_t x, uint16_t y) {
+  if (currentScreen) currentScreen->PenDown(x, y);
+}
+
+void GameApp::PenUp(uint16_t x, uint16_t y) {
+  if (currentScreen) currentScreen->PenUp(x, y);
+}
+
+void GameApp::PenMove(uint16_t x, uint16_t y) {
+  if (currentScreen) currentScreen->PenMove(x, y);
+}
+
+bool GameApp::Typed(char character) {
+  return currentScreen != nullptr && currentScreen->Typed(character);
+}
+
+KeyCode GameApp::ContextKey(uint32_t virtualKey) {
+  return currentScreen ? currentScreen->ContextKey(virtualKey) : KeyCode::Back;
+}
+
+void GameApp::Close() {
+  if (currentScreen) currentScreen->Closing();
+  Quit();
 }
 
 }  // namespace zintaro

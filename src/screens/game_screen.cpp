@@ -12,6 +12,7 @@
 #include "game/levels.h"
 #include "screens/game_app.h"
 #include "store/saved_game.h"
+#include "shell/key_table.h"
 
 namespace zintaro {
 namespace {
@@ -33,6 +34,10 @@ constexpr std::array<std::string_view, 4> kMenuItems = {"SAVE AND QUIT", "QUIT G
 // saving message.
 constexpr uint32_t kMenuDim = 80;
 constexpr uint32_t kSavingDim = 100;
+// The pointer takes a pause-menu item within this many pixels beside its text and from this
+// many above it down to the next item.
+constexpr int32_t kMenuItemMargin = 6;
+constexpr int32_t kMenuItemAbove = 3;
 // The messages over a lost and a cleared level; "Level cleared" stands about a second.
 constexpr std::string_view kLostMessage = "No moves left\nAny key: try again";
 constexpr std::string_view kClearedMessage = "Level cleared";
@@ -43,6 +48,7 @@ constexpr int32_t kBandMargin = 6;
 // On blocks this small a one-pixel cursor is lost among the colours.
 constexpr uint8_t kLargestSmallBlock = 12;
 constexpr const char* kSaveFile = "save.dat";
+constexpr std::string_view kSaveFailedText = "Could not save the game";
 
 enum RemovalStage : int8_t { kIdle = 0, kRemoving = 1, kFalling = 2, kClosing = 3, kChecking = 4 };
 
@@ -140,6 +146,7 @@ void GameScreen::LevelComplete() {
     finished = true;
     // A menu left open would hide the message and hold on to keys the end of the game needs.
     paused = false;
+    saveFailed = false;
     return;
   }
   levelIndex = 1;
@@ -164,8 +171,11 @@ void GameScreen::Frame() {
   if (!pictureStale) return;
   pictureStale = false;
 
-  Surface& picture = owner.backBuffer;
-  if (phase != kRemoving) {
+  DrawPlay(owner.backBuffer, false);
+}
+
+void GameScreen::DrawPlay(Surface& picture, bool wholeBoard) {
+  if (wholeBoard || phase != kRemoving) {
     board.Draw(picture, Look());
     boardHidden = false;
   }
@@ -280,6 +290,13 @@ void GameScreen::DrawMenu() {
     owner.font.DrawTextCentred(kMenuTop + kMenuSpacing * static_cast<int32_t>(item),
                                kMenuItems[item], owner.backBuffer);
   }
+  if (!saveFailed) return;
+  if (owner.aids.hints) {
+    DrawMessage(owner.backBuffer, font, kSavingY, kSaveFailedText);
+  } else {
+    font.SetColour(kWhite);
+    font.DrawTextCentred(kSavingY, kSaveFailedText, owner.backBuffer);
+  }
 }
 
 std::string GameScreen::ScoreLine() const {
@@ -321,11 +338,11 @@ void GameScreen::KeyDown(KeyCode code) {
     if (stopped) return;
     NewLevel();
   } else if (code == KeyCode::Back && !stopped) {
-    paused = !paused;
-    if (paused) {
+    if (!paused) {
+      paused = true;
       owner.backBuffer.Darken(kMenuDim, true, true, true);
     } else {
-      boardHidden = true;
+      CloseMenu();
     }
   } else if (paused) {
     switch (code) {
@@ -377,6 +394,64 @@ void GameScreen::Changed() {
   owner.SetRedraw();
 }
 
+int32_t GameScreen::MenuItemAt(int32_t x, int32_t y) const {
+  for (size_t item = 0; item < kMenuItems.size(); ++item) {
+    const int32_t top = kMenuTop + kMenuSpacing * static_cast<int32_t>(item) - kMenuItemAbove;
+    const int32_t width = owner.font.TextLineWidth(kMenuItems[item]) + 2 * kMenuItemMargin;
+    const int32_t left = (owner.width - width) / 2;
+    if (x >= left && x < left + width && y >= top && y < top + kMenuSpacing)
+      return static_cast<int32_t>(item);
+  }
+  return -1;
+}
+
+bool GameScreen::PointCursor(int32_t x, int32_t y) {
+  if (board.blockSize == 0 || x < board.leftMargin || y < Board::topMargin) return false;
+  const int32_t column = (x - board.leftMargin) / board.blockSize;
+  const int32_t row = (y - Board::topMargin) / board.blockSize;
+  if (!board.InGrid(column, row) || !board.At(column, row).IsBlock()) return false;
+  board.cursorColumn = static_cast<int8_t>(column);
+  board.cursorRow = static_cast<int8_t>(row);
+  return true;
+}
+
+void GameScreen::PenMove(int32_t x, int32_t y) {
+  if (leaving || (stopped && !paused)) return;
+  if (paused) {
+    const int32_t item = MenuItemAt(x, y);
+    if (item < 0 || item == menuSelection) return;
+    menuSelection = static_cast<uint8_t>(item);
+  } else {
+    const int8_t column = board.cursorColumn;
+    const int8_t row = board.cursorRow;
+    if (!PointCursor(x, y) || (column == board.cursorColumn && row == board.cursorRow)) return;
+  }
+  Changed();
+}
+
+void GameScreen::PenDown(int32_t x, int32_t y) {
+  if (leaving) return;
+  if (paused) {
+    const int32_t item = MenuItemAt(x, y);
+    if (item < 0) return;
+    menuSelection = static_cast<uint8_t>(item);
+    MenuAction();
+    Changed();
+  } else if (stopped) {
+    KeyDown(KeyCode::Action);
+  } else if (PointCursor(x, y)) {
+    KeyDown(KeyCode::Action);
+  }
+}
+
+KeyCode GameScreen::ContextKey(uint32_t virtualKey) const {
+  return virtualKey == kStartVirtualKey ? KeyCode::Back : Screen::ContextKey(virtualKey);
+}
+
+void GameScreen::Closing() {
+  if (!leaving && !stopped) SaveGame();
+}
+
 void GameScreen::SelectGroup() {
   const bool remember = owner.aids.undo;
   BoardState before;
@@ -409,7 +484,13 @@ void GameScreen::MenuAction() {
         owner.font.SetColour(kWhite);
         owner.font.DrawTextCentred(kSavingY, "Saving....please wait", picture);
         owner.Present();
-        SaveGame();
+        if (!SaveGame()) {
+          // Nothing is lost yet: the menu stays, dimmed over the game as before, and says so.
+          saveFailed = true;
+          DrawPlay(picture, true);
+          picture.Darken(kMenuDim, true, true, true);
+          break;
+        }
       }
       SwitchTo(ScreenId::MainMenu);
       break;
@@ -419,14 +500,18 @@ void GameScreen::MenuAction() {
       break;
     case kRestartLevel:
       NewLevel();
-      paused = false;
-      boardHidden = true;
+      CloseMenu();
       break;
     default:
-      paused = false;
-      boardHidden = true;
+      CloseMenu();
       break;
   }
+}
+
+void GameScreen::CloseMenu() {
+  paused = false;
+  saveFailed = false;
+  boardHidden = true;
 }
 
 void GameScreen::EnterScore() {
@@ -449,9 +534,12 @@ void GameScreen::PlayClip(const std::unique_ptr<SoundClip>& clip) {
   if (clip) owner.sound.Play(clip.get(), false, false, -1);
 }
 
-void GameScreen::SaveGame() {
+bool GameScreen::SaveGame() {
   const GameProgress progress{levelIndex, difficulty, reserved, totalScore, phase};
-  ::zintaro::SaveGame(owner.DataPath(kSaveFile), progress, board, &undoHistory);
+  const std::string path = owner.DataPath(kSaveFile);
+  if (::zintaro::SaveGame(path, progress, board, &undoHistory)) return true;
+  owner.ReportSaveFailure("the game", path);
+  return false;
 }
 
 bool GameScreen::LoadGame() {

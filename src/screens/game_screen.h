@@ -34,13 +34,24 @@ class GameScreen : public Screen {
   void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
+  // On the board the pointer moves the cursor to the block under it and a click takes that
+  // block's group, as Action does; in the pause menu it selects and takes an item; after a lost
+  // level or the end of the game a click counts as a key.
+  void PenDown(int32_t x, int32_t y) override;
+  void PenMove(int32_t x, int32_t y) override;
+  // A controller's Start opens and closes the pause menu, as Back does.
+  KeyCode ContextKey(uint32_t virtualKey) const override;
+  // A game in play is saved as SAVE AND QUIT saves it, also in the middle of a removal; a save
+  // that fails is reported as there.
+  void Closing() override;
 
   // A fresh random board for the level at levelIndex, drawn at once.
   void NewLevel();
   // Banks the level score and moves on to the next level, the next difficulty or the end.
   void LevelComplete();
-  // "save.dat" beside the executable; a failure to write it goes unreported.
-  void SaveGame();
+  // "save.dat" in the data folder; false, with the failure reported to the machine, when it
+  // could not be written.
+  bool SaveGame();
   // True when "save.dat" held a game that could be resumed; it is then drawn.
   bool LoadGame();
 
@@ -61,6 +72,8 @@ class GameScreen : public Screen {
   bool Paused() const { return paused; }
   bool Stopped() const { return stopped; }
   bool Finished() const { return finished; }
+  // The last "SAVE AND QUIT" failed and the open menu says so.
+  bool SaveFailed() const { return saveFailed; }
   const UndoHistory& History() const { return undoHistory; }
   // Frames the "Level cleared" message still stands.
   int32_t ClearedFrames() const { return clearedFrames; }
@@ -78,7 +91,15 @@ class GameScreen : public Screen {
   std::string LevelField() const;
   // The messages over a lost and a newly started level.
   void DrawLevelMessages(Surface& picture);
+  // The board (left to the shrink's own drawing during a shrink, unless `wholeBoard`), the
+  // preview, the score line and the level messages.
+  void DrawPlay(Surface& picture, bool wholeBoard);
   void DrawMenu();
+  // The pause-menu item under (x, y), or -1.
+  int32_t MenuItemAt(int32_t x, int32_t y) const;
+  // Puts the cursor on the block under (x, y); false when there is none.
+  bool PointCursor(int32_t x, int32_t y);
+  void CloseMenu();
   // The Action key in play: a removal begins, remembered for Undo when that aid is on.
   void SelectGroup();
   void TakeBack();
@@ -100,6 +121,7 @@ class GameScreen : public Screen {
   int8_t phase = 0;
   bool finished = false;
   bool stopped = false;
+  bool saveFailed = false;
   std::unique_ptr<SoundClip> slideClip;
   std::unique_ptr<SoundClip> selectClip;
   uint8_t mode;

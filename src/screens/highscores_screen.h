@@ -4,6 +4,7 @@
 #include "gfx/sprite_sheet.h"
 #include "screens/panel_frame.h"
 #include "screens/screen.h"
+#include "screens/screen_id.h"
 #include "gfx/text_entry.h"
 
 namespace zintaro {
@@ -16,17 +17,28 @@ class HighscoresScreen : public Screen {
   void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
+  // While a new entry takes its name, letters, digits and spaces go straight into the field.
+  bool Typed(char character) override;
+  // Escape leaves as DONE does, except while a name is being typed: it then deletes, as Back.
+  KeyCode ContextKey(uint32_t virtualKey) const override;
 
   const TextEntry& NameField() const { return nameField; }
 
  private:
+  // Gives the new entry its name, saves the table and switches to `next`, unless the save
+  // failed for the first time.
+  void LeaveFor(ScreenId next);
   // Gives the new entry its name; nothing when there is no new entry.
   void StoreName();
+  bool NewEntry() const;
 
   SpriteSheet interfaceSheet;
   PanelMovers movers;
   bool repaint = false;
   TextEntry nameField{16};
+  bool tableFailed = false;
+  // Saved, or given up on, by a soft key: leaving need not try again.
+  bool tableHandled = false;
 };
 
 }  // namespace zintaro

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "screens/game_app.h"
+#include "shell/key_table.h"
 
 namespace zintaro {
 
@@ -33,6 +34,11 @@ constexpr int32_t kLabelX = 16;
 constexpr int32_t kFirstRowY = 64;
 constexpr int32_t kRowPitch = 16;
 constexpr uint8_t kHighestStartingDifficulty = 9;
+// A row's button reaches from 4 pixels above its text to the next row, across the panel.
+constexpr int32_t kRowButtonAbove = 4;
+constexpr int32_t kRowButtonInset = 8;
+constexpr std::string_view kSettingsProblem = "Could not save the options";
+constexpr std::string_view kTableProblem = "Could not save the highscores";
 
 }  // namespace
 
@@ -40,12 +46,17 @@ void OptionsScreen::Enter() {
   interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
   InitPanelFrame(movers, interfaceSheet, owner.width, interface_sprite::kOptionsTitle);
   repaint = true;
+  for (int32_t row = 0; row < kRowCount; ++row) {
+    const int32_t top = kFirstRowY + kRowPitch * row - kRowButtonAbove;
+    buttons.push_back({Rect{kRowButtonInset, owner.width - kRowButtonInset, top, top + kRowPitch},
+                       static_cast<uint8_t>(row)});
+  }
+  AddSoftKeyButtons(buttons, interfaceSheet, owner.width, true);
 }
 
 void OptionsScreen::Leave() {
   interfaceSheet.Clear();
-  owner.settings.Save(owner.DataPath("settings.dat"));
-  owner.aids.Save(owner.DataPath(PlayerAids::kFileName));
+  if (!settingsHandled) owner.SaveSettings();
 }
 
 void OptionsScreen::Frame() {
@@ -83,6 +94,7 @@ void OptionsScreen::Frame() {
 
   font.SetColour(kPanelTextColour);
   DrawSoftKeyLabels(font, buffer, selection == kResetRow ? "RESET" : "CHANGE");
+  if (!problem.empty()) DrawPanelProblem(font, buffer, problem);
 }
 
 void OptionsScreen::KeyDown(KeyCode code) {
@@ -94,6 +106,14 @@ void OptionsScreen::KeyDown(KeyCode code) {
       selection = selection == kRowCount - 1 ? 0 : selection + 1;
       break;
     case KeyCode::LeftMenu:
+      // The options are saved on the way out. When that fails the screen stays and says so;
+      // DONE again leaves all the same, and the options hold for the rest of the run.
+      if (!settingsFailed && !owner.SaveSettings()) {
+        settingsFailed = true;
+        problem = kSettingsProblem;
+        break;
+      }
+      settingsHandled = true;
       owner.SwitchScreen(ScreenId::MainMenu);
       break;
     case KeyCode::RightMenu:
@@ -102,6 +122,22 @@ void OptionsScreen::KeyDown(KeyCode code) {
     default:
       break;
   }
+  repaint = true;
+}
+
+KeyCode OptionsScreen::ContextKey(uint32_t virtualKey) const {
+  return virtualKey == kEscapeVirtualKey ? KeyCode::LeftMenu : Screen::ContextKey(virtualKey);
+}
+
+void OptionsScreen::OnHover(uint8_t id, const Button&) {
+  if (id == selection) return;
+  selection = id;
+  repaint = true;
+}
+
+void OptionsScreen::OnButton(uint8_t id, const Button& button) {
+  OnHover(id, button);
+  ChangeSelected();
   repaint = true;
 }
 
@@ -120,7 +156,10 @@ void OptionsScreen::ChangeSelected() {
     case kResetRow:
       // No confirmation, and the file is written now rather than when the screen is left.
       owner.highscores.Reset();
-      owner.highscores.Save(owner.DataPath("highscores.dat"));
+      if (!owner.SaveHighscores())
+        problem = kTableProblem;
+      else if (problem == kTableProblem)
+        problem = {};
       break;
     default:
       if (selection >= kFirstAidRow && selection < kRowCount) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "gfx/sprite_sheet.h"
 #include "screens/panel_frame.h"
@@ -18,16 +19,26 @@ class OptionsScreen : public Screen {
   void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
+  // Escape leaves as DONE does.
+  KeyCode ContextKey(uint32_t virtualKey) const override;
 
   int32_t Selection() const { return selection; }
 
  private:
   void ChangeSelected();
+  // The pointer over a row selects it; a click there changes it as the right soft key does.
+  void OnHover(uint8_t id, const Button& button) override;
+  void OnButton(uint8_t id, const Button& button) override;
 
   SpriteSheet interfaceSheet;
   PanelMovers movers;
   bool repaint = false;
   int32_t selection = 0;
+  // What could not be saved, shown on the panel; empty when all went well.
+  std::string_view problem;
+  bool settingsFailed = false;
+  // Saved, or given up on, by DONE: leaving need not try again.
+  bool settingsHandled = false;
 };
 
 }  // namespace zintaro

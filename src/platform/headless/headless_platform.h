@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless/headless_wave_out.h"
@@ -63,9 +64,15 @@ class HeadlessPlatform : public NetworkedPlatform {
   void StartFrame() override;
   Registry& Settings() override { return registry; }
   WaveOut& Wave() override { return wave; }
+  // Written to standard error as on the desktop, and kept.
+  void ReportProblem(std::string_view line) override;
+  const std::vector<std::string>& Problems() const { return problems; }
 
  private:
   void Carry(const ScriptCommand& command);
+  // KeyDown and KeyUp of one key, the first typing `character` when it is not 0.
+  void Press(uint32_t virtualKey, char character = 0);
+  void PostPen(Message::Type type, const ScriptCommand& command);
   void Fail(const ScriptCommand& command, const std::string& message);
   bool WriteFrame(const std::string& path);
 
@@ -96,6 +103,7 @@ class HeadlessPlatform : public NetworkedPlatform {
   std::string recordFolder;
   uint32_t recorded = 0;
   std::string failure;
+  std::vector<std::string> problems;
 };
 
 }  // namespace zintaro::platform
