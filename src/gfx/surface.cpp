@@ -21,15 +21,6 @@ void FillSpan(Colour* span, std::size_t count, Colour colour) {
 
 }  // namespace
 
-Rgb UnpackRgb565(Colour colour) {
-  return Rgb{static_cast<uint8_t>((colour >> 8) & 0xF8), static_cast<uint8_t>((colour >> 3) & 0xFC),
-             static_cast<uint8_t>((colour << 3) & 0xF8)};
-}
-
-Colour PackRgb565(uint8_t red, uint8_t green, uint8_t blue) {
-  return static_cast<Colour>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
-}
-
 Surface::Surface(int32_t columns, int32_t rows)
     : pixels(static_cast<size_t>(std::max(columns, 0)) * static_cast<size_t>(std::max(rows, 0))),
       width(std::max(columns, 0)),

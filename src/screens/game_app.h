@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gfx/font.h"
+#include "gfx/sprite_sheet.h"
 #include "screens/screen.h"
 #include "screens/screen_factory.h"
 #include "screens/screen_id.h"
@@ -20,8 +21,8 @@ class GameApp : public Application {
   static constexpr int32_t kWidth = 176;
   static constexpr int32_t kHeight = 220;
 
-  // Loads the font, the settings and the highscore table from the game folder and asks for the
-  // intro. `makeScreen` makes the screens; tests give their own.
+  // Loads the font, the interface sheet, the settings and the highscore table from the game
+  // folder and asks for the intro. `makeScreen` makes the screens; tests give their own.
   explicit GameApp(platform::Platform& platform, ScreenFactory makeScreen = CreateScreen);
   ~GameApp() override;
 
@@ -39,6 +40,8 @@ class GameApp : public Application {
   Screen* CurrentScreen() const { return currentScreen.get(); }
 
   Font font;
+  // The pictures of the menu screens, loaded once: every menu screen draws from it.
+  SpriteSheet interfaceSheet;
   Settings settings;
   HighscoreTable highscores;
 

@@ -13,13 +13,10 @@ constexpr int32_t kTextY = 60;
 }  // namespace
 
 void HelpScreen::Enter() {
-  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
-  InitHelpFrame(movers, interfaceSheet, owner.width, interface_sprite::kHelpTitle);
+  InitHelpFrame(movers, owner.interfaceSheet, owner.width, interface_sprite::kHelpTitle);
   repaint = true;
   owner.font.SetColour(kPanelTextColour);
 }
-
-void HelpScreen::Leave() { interfaceSheet.Clear(); }
 
 void HelpScreen::Frame() {
   if (!repaint) return;

@@ -3,7 +3,6 @@
 
 #include <string_view>
 
-#include "gfx/sprite_sheet.h"
 #include "screens/panel_frame.h"
 #include "screens/screen.h"
 
@@ -27,12 +26,10 @@ class HelpScreen : public Screen {
   explicit HelpScreen(GameApp& app) : Screen(app) {}
 
   void Enter() override;
-  void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
 
  private:
-  SpriteSheet interfaceSheet;
   HelpMovers movers;
   bool repaint = false;
 };

@@ -18,8 +18,7 @@ constexpr int32_t kRowPitch = 16;
 }  // namespace
 
 void HighscoresScreen::Enter() {
-  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
-  InitPanelFrame(movers, interfaceSheet, owner.width, interface_sprite::kHighscoresTitle);
+  InitPanelFrame(movers, owner.interfaceSheet, owner.width, interface_sprite::kHighscoresTitle);
   repaint = true;
   owner.font.SetColour(kPanelTextColour);
   const HighscoreTable& table = owner.highscores;
@@ -33,7 +32,6 @@ void HighscoresScreen::Enter() {
 
 void HighscoresScreen::Leave() {
   owner.highscores.Save(owner.DataPath("highscores.dat"));
-  interfaceSheet.Clear();
 }
 
 void HighscoresScreen::Frame() {

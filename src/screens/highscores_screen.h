@@ -1,7 +1,6 @@
 // The highscores screen: the ten best scores, with a name field on the row of a new entry.
 #pragma once
 
-#include "gfx/sprite_sheet.h"
 #include "screens/panel_frame.h"
 #include "screens/screen.h"
 #include "gfx/text_entry.h"
@@ -23,7 +22,6 @@ class HighscoresScreen : public Screen {
   // Gives the new entry its name; nothing when there is no new entry.
   void StoreName();
 
-  SpriteSheet interfaceSheet;
   PanelMovers movers;
   bool repaint = false;
   TextEntry nameField{16};

@@ -30,12 +30,11 @@ constexpr int32_t kMarkerOffset = 60;
 void MainMenuScreen::Enter() {
   // A 1-byte save is how a game left without saving says there is nothing to resume.
   savedGamePresent = zintaro::SavedGamePresent(owner.DataPath("save.dat"));
-  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
 
   const int32_t width = owner.width;
   const int32_t centre = width / 2;
   const int32_t step = MenuStep(width);
-  const auto image = [this](uint32_t index) { return interfaceSheet.Get(index); };
+  const auto image = [this](uint32_t index) { return owner.interfaceSheet.Get(index); };
 
   movers[0].Init(centre, -19, centre, 19, 0, step, image(sprite::kMainMenuTitle));
   movers[1].Init(centre - 79, -19, centre - 79, 19, 0, step, image(sprite::kTopLeftPiece));
@@ -64,8 +63,6 @@ void MainMenuScreen::Enter() {
   owner.highscores.newEntryIndex = -1;
 }
 
-void MainMenuScreen::Leave() { interfaceSheet.Clear(); }
-
 void MainMenuScreen::Frame() {
   if (!repaint) return;
   Surface& buffer = owner.backBuffer;
@@ -73,7 +70,7 @@ void MainMenuScreen::Frame() {
   owner.SetRedraw();
   if (repaint) return;
 
-  const Image* marker = interfaceSheet.Get(sprite::kMenuMarker);
+  const Image* marker = owner.interfaceSheet.Get(sprite::kMenuMarker);
   if (marker == nullptr) return;
   const Mover& label = movers[static_cast<size_t>(6 + 3 * selection)];
   marker->DrawKeyed(buffer, label.X() - kMarkerOffset, label.Y() - 1);

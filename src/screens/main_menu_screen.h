@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "gfx/mover.h"
-#include "gfx/sprite_sheet.h"
 #include "screens/screen.h"
 
 namespace zintaro {
@@ -15,7 +14,6 @@ class MainMenuScreen : public Screen {
   explicit MainMenuScreen(GameApp& app) : Screen(app) {}
 
   void Enter() override;
-  void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
 
@@ -25,7 +23,6 @@ class MainMenuScreen : public Screen {
  private:
   static constexpr int32_t kResumeItem = 1;
 
-  SpriteSheet interfaceSheet;
   int8_t selection = 0;
   bool savedGamePresent = false;
   std::array<Mover, 20> movers;

@@ -21,13 +21,11 @@ constexpr uint8_t kHighestStartingDifficulty = 9;
 }  // namespace
 
 void OptionsScreen::Enter() {
-  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
-  InitPanelFrame(movers, interfaceSheet, owner.width, interface_sprite::kOptionsTitle);
+  InitPanelFrame(movers, owner.interfaceSheet, owner.width, interface_sprite::kOptionsTitle);
   repaint = true;
 }
 
 void OptionsScreen::Leave() {
-  interfaceSheet.Clear();
   owner.settings.Save(owner.DataPath("settings.dat"));
 }
 

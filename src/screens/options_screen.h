@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "gfx/sprite_sheet.h"
 #include "screens/panel_frame.h"
 #include "screens/screen.h"
 
@@ -23,7 +22,6 @@ class OptionsScreen : public Screen {
  private:
   void ChangeSelected();
 
-  SpriteSheet interfaceSheet;
   PanelMovers movers;
   bool repaint = false;
   int32_t selection = 0;
