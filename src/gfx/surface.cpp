@@ -44,7 +44,14 @@ void Surface::FillRect(const Rect& rect, Colour colour) {
   const int32_t bottom = std::min(rect.bottom, height);
   if (right <= left || bottom <= top) return;
   const auto span = static_cast<std::size_t>(right - left);
-  for (int32_t y = top; y < bottom; ++y) FillSpan(&pixels[Index(left, y)], span, colour);
+  Colour* row = &pixels[Index(left, top)];
+  const auto stride = static_cast<std::size_t>(width);
+  // An upright line, as every block's left edge is, one pixel a row.
+  if (span == 1) {
+    for (int32_t y = top; y < bottom; ++y, row += stride) *row = colour;
+    return;
+  }
+  for (int32_t y = top; y < bottom; ++y, row += stride) FillSpan(row, span, colour);
 }
 
 void Surface::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Colour colour) {
