@@ -1,6 +1,7 @@
 // zintaro-scored: the game's score server, run from the command line until SIGTERM or SIGINT.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <iostream>
@@ -21,6 +22,15 @@ std::mutex logMutex;
 void LogLine(const std::string& line) {
   std::lock_guard lock(logMutex);
   std::cerr << line << '\n' << std::flush;
+}
+
+// Each held connection is a descriptor; the usual soft limit of 1024 would cap them far below
+// what the server is set to hold, so it takes as many as the system lets it.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace
@@ -54,9 +64,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const std::unique_ptr<ScoreStore> store = ScoreStore::Open(options->database);
+  // The log says why a database cannot be opened; a PostgreSQL URI is never written out, since
+  // it may hold a password.
+  const std::unique_ptr<ScoreStore> store = ScoreStore::Open(options->database, LogLine);
   if (!store) {
-    std::cerr << "zintaro-scored: cannot open " << options->database << " as a score database\n";
+    std::cerr << "zintaro-scored: cannot open "
+              << (ScoreStore::IsPostgresUri(options->database) ? "the PostgreSQL database"
+                                                               : options->database)
+              << " as a score database\n";
     return 1;
   }
 
@@ -66,6 +81,9 @@ int main(int argc, char** argv) {
   settings.service.checkAddend = zintaro::build::kCheckAddend;
   settings.ratePerMinute = options->ratePerMinute;
   settings.maxConnections = options->maxConnections;
+  settings.maxPerAddress = options->maxPerAddress;
+  settings.trustedProxies = options->trustedProxies;
+  RaiseDescriptorLimit();
   ScoreServer server(*store, settings, LogLine);
 
   const int port = server.Bind(options->host, options->port);

@@ -1,40 +1,18 @@
-// HTTP routes of the score server, with its limits and its request log.
+// The score server's routes, with its limits and its request log.
 #include "score_server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
-#include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <thread>
-
-#include "connection_queue.h"
 
 namespace zintaro::server {
 
 namespace {
 
-// The library matches routes as regular expressions, so the dot is escaped.
-constexpr const char* kScriptRoute = R"(/highscorescript/highscore\.asp)";
-constexpr size_t kMaxTargetLength = 2048;
-constexpr size_t kMaxBodyLength = 64;
+constexpr std::string_view kScriptPath = "/highscorescript/highscore.asp";
+constexpr std::string_view kHealthPath = "/healthz";
+constexpr std::string_view kMetricsPath = "/metrics";
 constexpr const char* kBody = "OK";
 constexpr size_t kMaxLoggedLength = 64;
-// The game makes one request an exchange; an idle kept-alive connection only holds a slot.
-constexpr int kKeepAliveSeconds = 2;
-// The library listens with a backlog of five, too short for a handful of clients connecting at
-// the same moment: the rest lose their first SYN and wait a second to try again.
-constexpr int kListenBacklog = 512;
-
-// What the handler saw, for the log line written after the reply; the log never carries the
-// query string, since the check value in it would give the check's constants away over time.
-thread_local std::string requestNote;
-
-void Answer(httplib::Response& response, int status, const std::string& text) {
-  response.status = status;
-  response.set_content(text + "\n", "text/plain");
-}
 
 // Text from the peer goes into the log only as printable characters, and not too much of it.
 std::string Printable(std::string_view text) {
@@ -54,145 +32,98 @@ std::string UtcNow() {
   return text;
 }
 
-std::string ReasonFor(int status) {
-  switch (status) {
-    case 400: return "bad request";
-    case 404: return "not found";
-    case 413: return "body too long";
-    case 414: return "request target too long";
-    default: return "refused";
-  }
-}
-
 }  // namespace
 
 ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, LogSink logValue)
-    : store(storeValue),
-      settings(std::move(settingsValue)),
+    : settings(std::move(settingsValue)),
       log(std::move(logValue)),
-      limiter(settings.ratePerMinute),
-      http(std::make_unique<httplib::Server>()) {
-  const auto maxConnections = settings.maxConnections;
-  // The library takes ownership of the queue it is handed.
-  http->new_task_queue = [maxConnections] {
-    return std::make_unique<ConnectionQueue>(maxConnections).release();
-  };
-  http->set_payload_max_length(kMaxBodyLength);
-  http->set_read_timeout(settings.timeoutSeconds);
-  http->set_write_timeout(settings.timeoutSeconds);
-  http->set_keep_alive_timeout(std::min(settings.timeoutSeconds, kKeepAliveSeconds));
-  http->set_tcp_nodelay(true);
-  http->set_socket_options([this](socket_t socket) {
-    httplib::default_socket_options(socket);
-    listenSocket = socket;  // the last one offered is the one that was bound
-  });
-
-  // Runs after the headers are read and before any body is: limits on the request as a whole.
-  http->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-    requestNote.clear();
-    if (ConnectionQueue::Refusing()) {
-      Answer(response, 503, "busy");
-      response.set_header("Connection", "close");
-    } else if (request.target.size() > kMaxTargetLength) {
-      Answer(response, 414, "request target too long");
-    } else if (request.has_header("Transfer-Encoding")) {
-      // A chunked body would escape the body length limit.
-      Answer(response, 411, "body needs a length");
-    } else if (request.has_header("Content-Encoding")) {
-      // A few compressed bytes can unpack to a great many.
-      Answer(response, 415, "encoded body");
-    } else {
-      return httplib::Server::HandlerResponse::Unhandled;
-    }
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  http->Post(kScriptRoute, [this](const httplib::Request& request, httplib::Response& response) {
-    Handle(request, response);
-  });
-  http->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (response.body.empty()) Answer(response, response.status, ReasonFor(response.status));
-  });
-  http->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-    Log(request, response);
-  });
+      desk(storeValue, settings.service, settings.ratePerMinute) {
+  HttpSettings http_settings;
+  http_settings.maxConnections = settings.maxConnections;
+  http_settings.maxPerAddress = settings.maxPerAddress;
+  http_settings.requestSeconds = settings.timeoutSeconds;
+  http_settings.idleSeconds = settings.idleSeconds;
+  http_settings.workers = settings.workers;
+  http = std::make_unique<HttpServer>(
+      http_settings, [this](const HttpRequest& request) { return Route(request); },
+      [this](const HttpRequest& request, const HttpResponse& response) { Log(request, response); });
 }
 
 ScoreServer::~ScoreServer() = default;
 
-int ScoreServer::Bind(const std::string& host, int port) {
-  const int bound = port == 0 ? http->bind_to_any_port(host)
-                              : (http->bind_to_port(host, port) ? port : -1);
-  // Listening again on a listening socket only changes its backlog.
-  if (bound > 0 && listenSocket >= 0) ::listen(listenSocket, kListenBacklog);
-  return bound;
-}
+int ScoreServer::Bind(const std::string& host, int port) { return http->Bind(host, port); }
 
-bool ScoreServer::Run() {
-  runCalled = true;
-  bool served = true;
-  if (!stopRequested) served = http->listen_after_bind();
-  runEnded = true;
-  return served;
-}
+bool ScoreServer::Run() { return http->Run(); }
 
-void ScoreServer::Stop() {
-  stopRequested = true;
-  if (!runCalled) return;  // Run will see the request and not start
-  // The library only stops a server that is already listening, so wait for that moment.
-  while (!http->is_running() && !runEnded)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  http->stop();
-}
+void ScoreServer::Stop() { http->Stop(); }
 
-void ScoreServer::Handle(const httplib::Request& request, httplib::Response& response) {
-  if (request.body != kBody) {
-    Answer(response, 400, "body must be OK");
-    return;
-  }
-  if (IsSubmission(request.params) &&
-      !limiter.Allow(request.remote_addr, RateLimiter::Clock::now())) {
-    Answer(response, 429, "too many submissions");
-    return;
-  }
-  const QueryVerdict verdict = ReadQuery(request.params, settings.service);
-  if (verdict.status != 200) {
-    Answer(response, verdict.status, verdict.reason);
-    return;
-  }
-
-  const ScoreQuery& query = verdict.query;
-  std::optional<std::vector<ScoreEntry>> table;
-  if (query.kind == QueryKind::Submit) {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    table = store.Submit(query.game, query.name, query.score, now.count());
-    requestNote = "submit game=" + query.game + " name=" + query.name +
-                  " score=" + std::to_string(query.score);
+HttpResponse ScoreServer::Route(const HttpRequest& request) {
+  const auto start = std::chrono::steady_clock::now();
+  HttpResponse response;
+  if (request.Header("Content-Encoding") != nullptr) {
+    // A few compressed bytes can unpack to a great many.
+    response = Refusal(415, "encoded body");
+  } else if (request.path == kScriptPath && request.method == "POST") {
+    response = Score(request);
+  } else if (request.path == kHealthPath && request.method == "GET") {
+    response = Health();
+  } else if (request.path == kMetricsPath && request.method == "GET") {
+    response.contentType = "text/plain; version=0.0.4";
+    response.body = metrics.Text(http->OpenConnections(), desk.StoreErrors());
   } else {
-    table = store.Best(query.game);
-    requestNote = "fetch game=" + query.game;
+    response = Refusal(404, "not found");
   }
-  if (!table) {
-    Answer(response, 500, "score table unavailable");
-    return;
-  }
-  response.status = 200;
-  response.set_content(FormatReply(*table), "text/plain");
+  metrics.Took(std::chrono::steady_clock::now() - start);
+  return response;
 }
 
-void ScoreServer::Log(const httplib::Request& request, const httplib::Response& response) {
+HttpResponse ScoreServer::Score(const HttpRequest& request) {
+  if (request.body != kBody) return Refusal(400, "body must be OK");
+  DeskReply reply = desk.Answer(ClientOf(request), request.params);
+  if (reply.status != 200) return Refusal(reply.status, reply.body);
+  HttpResponse response;
+  response.body = std::move(reply.body);
+  // The log never carries the query string, since the check value in it would give the
+  // check's constants away over time.
+  response.logNote = std::move(reply.note);
+  return response;
+}
+
+HttpResponse ScoreServer::Health() {
+  if (!desk.Healthy()) return Refusal(503, "score table unavailable");
+  HttpResponse response;
+  response.body = "ok\n";
+  return response;
+}
+
+std::string ScoreServer::ClientOf(const HttpRequest& request) const {
+  if (settings.trustedProxies.Empty()) return request.peer;
+  std::vector<std::string_view> forwarded;
+  for (const auto& [name, value] : request.headers) {
+    if (SameLetters(name, "X-Forwarded-For")) forwarded.push_back(value);
+  }
+  return settings.trustedProxies.ClientOf(request.peer, forwarded);
+}
+
+void ScoreServer::Log(const HttpRequest& request, const HttpResponse& response) {
+  std::string_view reason = response.body;
+  while (!reason.empty() && reason.back() == '\n') reason.remove_suffix(1);
+  const std::string_view route = request.path == kScriptPath
+                                     ? (IsSubmission(request.params) ? "submit" : "fetch")
+                                 : request.path == kHealthPath  ? "healthz"
+                                 : request.path == kMetricsPath ? "metrics"
+                                                                : "other";
+  metrics.Answered(route, response.status, response.status == 200 ? "" : reason);
   if (!log) return;
-  std::string line = UtcNow() + " " + Printable(request.remote_addr) + " " +
-                     Printable(request.method) + " " + Printable(request.path) + " " +
-                     std::to_string(response.status);
-  if (!requestNote.empty()) {
-    line += " " + requestNote;
+  const std::string client = ClientOf(request);
+  std::string line = UtcNow() + " " + Printable(client) + " " + Printable(request.method) + " " +
+                     Printable(request.path) + " " + std::to_string(response.status);
+  if (!response.logNote.empty()) {
+    line += " " + response.logNote;
   } else if (response.status != 200) {
-    std::string_view reason = response.body;
-    while (!reason.empty() && reason.back() == '\n') reason.remove_suffix(1);
     line += " " + Printable(reason);
   }
-  requestNote.clear();
+  if (client != request.peer) line += " via " + Printable(request.peer);
   log(line);
 }
 

@@ -1,33 +1,34 @@
-// The score server's HTTP side: routes, limits and logging around the store and the rules.
+// The score server's routes: the score script, with its limits and its request log.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "rate_limiter.h"
+#include "http_request.h"
+#include "http_server.h"
+#include "score_desk.h"
 #include "score_service.h"
 #include "score_store.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "server_metrics.h"
+#include "trusted_proxies.h"
 
 namespace zintaro::server {
 
 struct ServerSettings {
   ServiceSettings service;
-  int ratePerMinute = 30;       // submissions a minute from one address
-  size_t maxConnections = 256;  // connections held at once; those beyond are answered 503
-  int timeoutSeconds = 5;       // for reading a request and writing a reply
+  int ratePerMinute = 30;         // submissions a minute from one address
+  size_t maxConnections = 16384;  // connections held at once; those beyond are answered 503
+  size_t maxPerAddress = 64;      // connections held at once from one address
+  int timeoutSeconds = 5;         // for a request to arrive whole, and for its answer to go out
+  int idleSeconds = 10;           // a connection without a request is closed after it
+  // Threads that answer requests. A submission holds its thread until its transaction is
+  // done, and every submission waiting then shares the next one, so more threads make larger
+  // transactions rather than more of them.
+  int workers = 32;
+  TrustedProxies trustedProxies;  // whose X-Forwarded-For names the client
 };
-
-// Receives one finished line of the request log.
-using LogSink = std::function<void(const std::string& line)>;
 
 class ScoreServer {
  public:
@@ -46,18 +47,18 @@ class ScoreServer {
   void Stop();
 
  private:
-  void Handle(const httplib::Request& request, httplib::Response& response);
-  void Log(const httplib::Request& request, const httplib::Response& response);
+  HttpResponse Route(const HttpRequest& request);
+  HttpResponse Score(const HttpRequest& request);
+  HttpResponse Health();
+  void Log(const HttpRequest& request, const HttpResponse& response);
+  // The client the request speaks for: its peer, or who a trusted proxy says it is.
+  std::string ClientOf(const HttpRequest& request) const;
 
-  ScoreStore& store;
   const ServerSettings settings;
   const LogSink log;
-  RateLimiter limiter;
-  std::unique_ptr<httplib::Server> http;
-  int listenSocket = -1;
-  std::atomic<bool> runCalled{false};
-  std::atomic<bool> runEnded{false};
-  std::atomic<bool> stopRequested{false};
+  ScoreDesk desk;
+  ServerMetrics metrics;
+  std::unique_ptr<HttpServer> http;
 };
 
 }  // namespace zintaro::server

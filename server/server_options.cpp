@@ -10,6 +10,7 @@ namespace zintaro::server {
 namespace {
 
 constexpr const char* kDefaultGame = "Zintaro";
+constexpr long kMaxConnections = 1000000;
 
 std::optional<long> ParseNumber(const std::string& text, long low, long high) {
   long value = 0;
@@ -53,7 +54,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
       return options;
     }
     if (flag != "--db" && flag != "--listen" && flag != "--game" && flag != "--rate" &&
-        flag != "--max-connections") {
+        flag != "--max-connections" && flag != "--max-per-address" && flag != "--trust-proxy") {
       error = "unknown option " + flag;
       return std::nullopt;
     }
@@ -82,18 +83,24 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
         return std::nullopt;
       }
       options.ratePerMinute = static_cast<int>(*rate);
-    } else {
-      // One thread serves each held connection.
-      const std::optional<long> count = ParseNumber(value, 1, 1024);
-      if (!count) {
-        error = "--max-connections takes a number from 1 to 1024";
+    } else if (flag == "--trust-proxy") {
+      if (!options.trustedProxies.Add(value)) {
+        error = "--trust-proxy takes an address or a network such as 10.0.0.0/8, not " + value;
         return std::nullopt;
       }
-      options.maxConnections = static_cast<size_t>(*count);
+    } else {
+      // A held connection costs a descriptor and a little memory, no thread.
+      const std::optional<long> count = ParseNumber(value, 1, kMaxConnections);
+      if (!count) {
+        error = flag + " takes a number from 1 to " + std::to_string(kMaxConnections);
+        return std::nullopt;
+      }
+      (flag == "--max-connections" ? options.maxConnections : options.maxPerAddress) =
+          static_cast<size_t>(*count);
     }
   }
   if (options.database.empty()) {
-    error = "--db FILE is needed";
+    error = "--db FILE or --db postgresql://... is needed";
     return std::nullopt;
   }
   if (options.games.empty()) options.games.push_back(kDefaultGame);
@@ -101,13 +108,17 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
 }
 
 std::string Usage() {
-  return "usage: zintaro-scored --db FILE [--listen ADDR:PORT] [--game ID]... [--rate N]\n"
-         "                      [--max-connections N]\n"
+  return "usage: zintaro-scored --db FILE|URI [--listen ADDR:PORT] [--game ID]... [--rate N]\n"
+         "                      [--max-connections N] [--max-per-address N] [--trust-proxy CIDR]...\n"
          "  --db FILE              the SQLite file of the score tables (created when missing)\n"
+         "  --db postgresql://...  a PostgreSQL database (a libpq URI) that several servers share\n"
          "  --listen ADDR:PORT     where to take requests (default 127.0.0.1:8080; port 0 picks one)\n"
          "  --game ID              a game whose table is kept; repeat for more (default Zintaro)\n"
          "  --rate N               submissions a minute taken from one address (default 30)\n"
-         "  --max-connections N    connections held at once; more are answered busy (default 256)\n"
+         "  --max-connections N    connections held at once; more are answered busy (default 16384)\n"
+         "  --max-per-address N    connections held at once from one address (default 64)\n"
+         "  --trust-proxy CIDR     a reverse proxy whose X-Forwarded-For names the client;\n"
+         "                         repeat for more (default none: the header is ignored)\n"
          "  --version              print the version\n";
 }
 

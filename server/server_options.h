@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "trusted_proxies.h"
+
 namespace zintaro::server {
 
 struct ServerOptions {
@@ -14,7 +16,9 @@ struct ServerOptions {
   int port = 8080;                 // 0 lets the system pick one, named in the first log line
   std::vector<std::string> games;  // "Zintaro" when none is given
   int ratePerMinute = 30;
-  size_t maxConnections = 256;
+  size_t maxConnections = 16384;
+  size_t maxPerAddress = 64;
+  TrustedProxies trustedProxies;  // none: X-Forwarded-For is never read
   bool help = false;
   bool version = false;
 };

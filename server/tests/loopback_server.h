@@ -2,18 +2,28 @@
 // reading the reply.
 #pragma once
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -123,10 +133,107 @@ inline std::string FetchTarget(const std::string& game = "Zintaro") {
 }
 
 inline std::string SubmitTarget(const std::string& name, int32_t score,
-                                const std::string& game = "Zintaro") {
+                                const std::string& game = "Zintaro",
+                                int32_t multiplier = kMultiplier, int32_t addend = kAddend) {
   return FetchTarget(game) + "&init=" + name + "&score=" + std::to_string(score) +
-         "&special=" + std::to_string(SubmissionCheckValue(score, kMultiplier, kAddend));
+         "&special=" + std::to_string(SubmissionCheckValue(score, multiplier, addend));
 }
+
+// A plain TCP connection to the server, which sends exactly the bytes it is given and reads
+// the answers as they come: for requests no well-behaved client would send.
+class RawConnection {
+ public:
+  // Connects from the loopback address from, 127.0.0.1 when none is given.
+  explicit RawConnection(int port, const char* from = "127.0.0.1")
+      : socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected = ::bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                fcntl(socket, F_SETFL, O_NONBLOCK) == 0;
+  }
+  ~RawConnection() {
+    if (socket >= 0) ::close(socket);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool Connected() const { return connected; }
+
+  // Sends all of the bytes; false when the server stopped taking them (or a few seconds passed).
+  bool Send(std::string_view bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!bytes.empty() && std::chrono::steady_clock::now() < deadline) {
+      const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (sent > 0) {
+        bytes.remove_prefix(static_cast<size_t>(sent));
+      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd ready{socket, POLLOUT, 0};
+        ::poll(&ready, 1, 100);
+      } else {
+        return false;
+      }
+    }
+    return bytes.empty();
+  }
+
+  void ShutWrite() { ::shutdown(socket, SHUT_WR); }
+
+  // The answers read once count of them are complete, the server has closed, or seconds passed.
+  std::vector<Reply> Replies(size_t count, int seconds = 5) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<Reply> replies;
+    for (;;) {
+      while (replies.size() < count) {
+        std::optional<Reply> next = TakeReply();
+        if (!next) break;
+        replies.push_back(*next);
+      }
+      if (replies.size() >= count || closed) return replies;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd ready{socket, POLLIN, 0};
+      if (::poll(&ready, 1, static_cast<int>(std::max<int64_t>(0, left.count()))) <= 0) {
+        if (left.count() <= 0) return replies;
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+      if (got > 0) {
+        received.append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        closed = true;
+      }
+    }
+  }
+
+  // True once the server has closed its side, as far as Replies has read.
+  bool Closed() const { return closed; }
+
+ private:
+  std::optional<Reply> TakeReply() {
+    const size_t headEnd = received.find("\r\n\r\n");
+    if (headEnd == std::string::npos || received.rfind("HTTP/1.1 ", 0) != 0) return std::nullopt;
+    const std::string head = received.substr(0, headEnd);
+    size_t length = 0;
+    const size_t field = head.find("\r\nContent-Length: ");
+    if (field != std::string::npos) length = std::stoul(head.substr(field + 18));
+    if (received.size() < headEnd + 4 + length) return std::nullopt;
+    Reply reply{std::stoi(head.substr(9, 3)), received.substr(headEnd + 4, length)};
+    received.erase(0, headEnd + 4 + length);
+    return reply;
+  }
+
+  int socket;
+  bool connected = false;
+  bool closed = false;
+  std::string received;
+};
 
 using GameTable = std::array<ScoreEntry, kTableSize>;
 

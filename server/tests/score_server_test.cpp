@@ -1,16 +1,13 @@
 // The score server over loopback HTTP: what it takes, what it refuses and what it answers.
 #include "score_server.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
 
 #include "loopback_server.h"
+#include "test_database.h"
 
 namespace zintaro::server {
 namespace {
@@ -21,12 +18,13 @@ using testing::GameTable;
 using testing::LoopbackServer;
 using testing::Post;
 using testing::ReadLikeTheGame;
+using testing::StoreKind;
 using testing::SubmitTarget;
-using testing::TempDir;
 
-TEST(ScoreServer, AnswersSubmissionsAndFetchesWithTheTableTheGameReads) {
-  TempDir dir;
-  LoopbackServer server(dir.File("scores.db"));
+using ScoreServerOn = testing::StoreTest;
+
+TEST_P(ScoreServerOn, AnswersSubmissionsAndFetchesWithTheTableTheGameReads) {
+  LoopbackServer server(database.Name());
   ASSERT_TRUE(server.Ready());
 
   const testing::Reply empty = Post(server.Port(), FetchTarget());
@@ -56,9 +54,8 @@ TEST(ScoreServer, AnswersSubmissionsAndFetchesWithTheTableTheGameReads) {
   EXPECT_EQ(server.Store().Count("Zintaro"), 13);
 }
 
-TEST(ScoreServer, RefusesBadRequestsAndLeavesTheTableAlone) {
-  TempDir dir;
-  LoopbackServer server(dir.File("scores.db"));
+TEST_P(ScoreServerOn, RefusesBadRequestsAndLeavesTheTableAlone) {
+  LoopbackServer server(database.Name());
   ASSERT_TRUE(server.Ready());
   ASSERT_EQ(Post(server.Port(), SubmitTarget("KEEP", 1000)).status, 200);
   const std::string before = Post(server.Port(), FetchTarget()).body;
@@ -111,25 +108,23 @@ TEST(ScoreServer, RefusesBadRequestsAndLeavesTheTableAlone) {
   }
 }
 
-TEST(ScoreServer, KeepsTheTableAcrossARestart) {
-  TempDir dir;
+TEST_P(ScoreServerOn, KeepsTheTableAcrossARestart) {
   {
-    LoopbackServer first(dir.File("scores.db"));
+    LoopbackServer first(database.Name());
     ASSERT_TRUE(first.Ready());
     ASSERT_EQ(Post(first.Port(), SubmitTarget("ANN", 4242)).status, 200);
   }
-  LoopbackServer second(dir.File("scores.db"));
+  LoopbackServer second(database.Name());
   ASSERT_TRUE(second.Ready());
   GameTable expected = DefaultGameTable();
   expected[0] = {4242, "ANN"};
   EXPECT_EQ(ReadLikeTheGame(Post(second.Port(), FetchTarget()).body), expected);
 }
 
-TEST(ScoreServer, LimitsSubmissionsFromOneAddressButNotFetches) {
-  TempDir dir;
+TEST_P(ScoreServerOn, LimitsSubmissionsFromOneAddressButNotFetches) {
   ServerSettings settings = testing::TestSettings();
   settings.ratePerMinute = 3;
-  LoopbackServer server(dir.File("scores.db"), settings);
+  LoopbackServer server(database.Name(), settings);
   ASSERT_TRUE(server.Ready());
   for (int i = 1; i <= 3; ++i) ASSERT_EQ(Post(server.Port(), SubmitTarget("ANN", i)).status, 200);
   // Bad submissions count too, so the check value cannot be guessed at speed.
@@ -140,39 +135,16 @@ TEST(ScoreServer, LimitsSubmissionsFromOneAddressButNotFetches) {
   EXPECT_EQ(server.Store().Count("Zintaro"), 3);
 }
 
-// A connected socket that never sends a request: it holds one of the server's connections.
-class IdleConnection {
- public:
-  explicit IdleConnection(int port) : socket(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~IdleConnection() {
-    if (socket >= 0) ::close(socket);
-  }
-  IdleConnection(const IdleConnection&) = delete;
-  IdleConnection& operator=(const IdleConnection&) = delete;
-
-  bool connected = false;
-
- private:
-  int socket;
-};
-
-TEST(ScoreServer, AnswersBusyBeyondItsConnectionsAndRecovers) {
-  TempDir dir;
+TEST_P(ScoreServerOn, AnswersBusyBeyondItsConnectionsAndRecovers) {
   ServerSettings settings = testing::TestSettings();
   settings.maxConnections = 2;
   settings.timeoutSeconds = 10;  // the idle peers are closed by the test, not timed out
-  LoopbackServer server(dir.File("scores.db"), settings);
+  LoopbackServer server(database.Name(), settings);
   ASSERT_TRUE(server.Ready());
   {
-    IdleConnection first(server.Port());
-    IdleConnection second(server.Port());
-    ASSERT_TRUE(first.connected && second.connected);
+    testing::RawConnection first(server.Port());
+    testing::RawConnection second(server.Port());
+    ASSERT_TRUE(first.Connected() && second.Connected());
     // Connections are taken in the order they arrived, so this one is the third.
     const testing::Reply busy = Post(server.Port(), SubmitTarget("ANN", 100));
     EXPECT_EQ(busy.status, 503);
@@ -195,9 +167,8 @@ TEST(ScoreServer, AnswersBusyBeyondItsConnectionsAndRecovers) {
   EXPECT_EQ(server.Store().Count("Zintaro"), 1);
 }
 
-TEST(ScoreServer, LosesNothingToConcurrentSubmissions) {
-  TempDir dir;
-  LoopbackServer server(dir.File("scores.db"));
+TEST_P(ScoreServerOn, LosesNothingToConcurrentSubmissions) {
+  LoopbackServer server(database.Name());
   ASSERT_TRUE(server.Ready());
   constexpr int kClients = 8;
   constexpr int kEach = 200;
@@ -231,6 +202,10 @@ TEST(ScoreServer, LosesNothingToConcurrentSubmissions) {
   }
   EXPECT_EQ(ReadLikeTheGame(Post(server.Port(), FetchTarget()).body), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ScoreServerOn,
+                         ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         testing::KindName);
 
 }  // namespace
 }  // namespace zintaro::server

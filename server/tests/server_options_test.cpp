@@ -16,7 +16,9 @@ TEST(ParseOptions, ReadsAFullCommandLineAndKeepsSafeDefaults) {
   EXPECT_EQ(defaults->ratePerMinute, 30);
 
   const auto full = ParseOptions({"--listen", "[::1]:0", "--db", "/var/lib/s.db", "--game", "A",
-                                  "--game", "B-2", "--rate", "120", "--max-connections", "50"},
+                                  "--game", "B-2", "--rate", "120", "--max-connections", "50",
+                                  "--max-per-address", "4", "--trust-proxy", "10.0.0.0/8",
+                                  "--trust-proxy", "::1"},
                                  error);
   ASSERT_TRUE(full) << error;
   EXPECT_EQ(full->database, "/var/lib/s.db");
@@ -25,6 +27,9 @@ TEST(ParseOptions, ReadsAFullCommandLineAndKeepsSafeDefaults) {
   EXPECT_EQ(full->games, (std::vector<std::string>{"A", "B-2"}));
   EXPECT_EQ(full->ratePerMinute, 120);
   EXPECT_EQ(full->maxConnections, 50u);
+  EXPECT_EQ(full->maxPerAddress, 4u);
+  EXPECT_FALSE(full->trustedProxies.Empty());
+  EXPECT_TRUE(defaults->trustedProxies.Empty()) << "no proxy is trusted unless named";
 }
 
 TEST(ParseOptions, RefusesWrongCommandLines) {
@@ -40,9 +45,13 @@ TEST(ParseOptions, RefusesWrongCommandLines) {
       {"--db", "s.db", "--rate", "0"},
       {"--db", "s.db", "--rate", "ten"},
       {"--db", "s.db", "--max-connections", "-1"},
-      {"--db", "s.db", "--max-connections", "5000"},
+      {"--db", "s.db", "--max-connections", "2000000"},
+      {"--db", "s.db", "--max-per-address", "0"},
       {"--db", "s.db", "--game", "two words"},
       {"--db", "s.db", "--game", "a&b=c"},
+      {"--db", "s.db", "--trust-proxy", "10.0.0.0/33"},
+      {"--db", "s.db", "--trust-proxy", "proxy.example"},
+      {"--db", "s.db", "--trust-proxy", "10.0.0.0/"},
   };
   for (const auto& args : cases) {
     std::string error;

@@ -3,6 +3,7 @@
 
 #include "screens/panel_frame.h"
 #include "screens/screen.h"
+#include "screens/screen_id.h"
 #include "gfx/text_entry.h"
 
 namespace zintaro {
@@ -19,12 +20,18 @@ class HighscoresScreen : public Screen {
   const TextEntry& NameField() const { return nameField; }
 
  private:
+  // Gives the new entry its name, saves the table and switches to `next`, unless the save
+  // failed for the first time.
+  void LeaveFor(ScreenId next);
   // Gives the new entry its name; nothing when there is no new entry.
   void StoreName();
 
   PanelMovers movers;
   bool repaint = false;
   TextEntry nameField{16};
+  bool tableFailed = false;
+  // Saved, or given up on, by a soft key: leaving need not try again.
+  bool tableHandled = false;
 };
 
 }  // namespace zintaro

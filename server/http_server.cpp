@@ -1,0 +1,536 @@
+// Connections, timers and answers of the HTTP layer, on one Boost.Asio event loop.
+//
+// Every connection is a small record on the loop's thread: it costs no thread while it waits,
+// reads into a buffer the loop shares until bytes arrive, and holds only what it has read of
+// the one request it is on. A complete request goes to a worker; the connection reads nothing
+// more until its answer is written, so pipelined requests are answered one by one in order and
+// a client that does not read its answers stops being read. Each phase has its deadline.
+#include "http_server.h"
+
+#include <boost/asio.hpp>
+
+#include <array>
+#include <chrono>
+#include <unordered_map>
+#include <vector>
+
+namespace zintaro::server {
+
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using ErrorCode = boost::system::error_code;
+
+// Bytes of a connection's input not yet read as a request: pipelined requests wait here while
+// the one before them is answered.
+constexpr size_t kMaxPending = 16384;
+// After a last answer the server stops sending and reads what the client still sends, so that
+// closing with unread input (which resets the connection) does not throw the answer away
+// before the client has read it. Bounded, so a client that floods is simply closed.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr size_t kMaxLingerBytes = size_t{1} << 20;
+// Connections over the caps are answered busy on the spot; so many of them at most linger.
+constexpr size_t kMaxRefusing = 1024;
+constexpr auto kAcceptPause = std::chrono::milliseconds(50);
+constexpr int kListenBacklog = 4096;
+
+const char* StatusText(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Unknown";
+  }
+}
+
+std::string Serialize(const HttpResponse& response, bool close, bool withBody) {
+  std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                    StatusText(response.status) + "\r\n";
+  if (!response.contentType.empty()) out += "Content-Type: " + response.contentType + "\r\n";
+  out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+  if (close) out += "Connection: close\r\n";
+  out += "\r\n";
+  if (withBody) out += response.body;
+  return out;
+}
+
+// An IPv4 client on a dual socket is still the same address as over IPv4.
+std::string AddressText(const asio::ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+  }
+  return address.to_string();
+}
+
+struct Connection;
+
+}  // namespace
+
+struct HttpLoop {
+  HttpLoop(HttpSettings settingsValue, HttpHandler handlerValue, HttpLogger loggerValue)
+      : settings(std::move(settingsValue)),
+        handler(std::move(handlerValue)),
+        logger(std::move(loggerValue)),
+        workers(static_cast<size_t>(std::max(1, settings.workers))) {}
+
+  void Accept();
+  void Admit(tcp::socket socket);
+  void BeginStop();
+  Connection* Evictable(const std::string& peer);
+  void Forget(Connection& connection);
+  void Log(const HttpRequest& request, const HttpResponse& response) {
+    if (logger) logger(request, response);
+  }
+
+  const HttpSettings settings;
+  const HttpHandler handler;
+  const HttpLogger logger;
+  asio::io_context io{1};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer acceptPause{io};
+  asio::thread_pool workers;
+  std::unordered_map<Connection*, std::shared_ptr<Connection>> connections;
+  std::atomic<size_t> open{0};  // connections' size, for other threads to read
+  std::unordered_map<std::string, std::vector<Connection*>> byAddress;
+  size_t refusing = 0;   // of the connections, those answered busy and not counted
+  size_t heldBytes = 0;  // what requests still arriving hold, all connections together
+  bool stopping = false;
+  std::array<char, 16384> scratch{};  // every read lands here first
+};
+
+namespace {
+
+enum class Phase {
+  Idle,       // before a request's first byte
+  Reading,    // some of a request has arrived
+  Serving,    // a worker is answering it
+  Writing,    // the answer is going out
+  Lingering,  // the last answer is out; reading what still comes before closing
+  Closed,
+};
+
+struct Connection : std::enable_shared_from_this<Connection> {
+  Connection(HttpLoop& loopValue, tcp::socket socketValue, std::string peerValue)
+      : loop(loopValue),
+        socket(std::move(socketValue)),
+        timer(loop.io),
+        peer(std::move(peerValue)),
+        reader(loop.settings.request) {}
+
+  void Start() { Advance(); }
+  void Advance();
+  void Read();
+  void OnReadable(const ErrorCode& error);
+  void Serve();
+  void Answer(const HttpRequest& request, const HttpResponse& response);
+  void OnWritten(const ErrorCode& error);
+  void Refuse(int status, const std::string& reason);
+  void RefuseBusy();
+  void Linger();
+  void Drain();
+  void Close();
+  void Arm(Clock::duration after);
+  void OnTimeout();
+  void Account();
+  void EnterPhase(Phase next) {
+    phase = next;
+    since = Clock::now();
+  }
+
+  HttpLoop& loop;
+  tcp::socket socket;
+  asio::steady_timer timer;
+  const std::string peer;
+  Phase phase = Phase::Idle;
+  Clock::time_point since = Clock::now();
+  RequestReader reader;
+  std::string pending;
+  std::string out;
+  bool peerDone = false;  // the client has shut its side: no more requests will come
+  bool closeAfterWrite = false;
+  bool counted = true;    // false for a connection that was only answered busy
+  bool waiting = false;   // a wait for input is under way
+  size_t held = 0;
+  size_t lingered = 0;
+  unsigned generation = 0;  // a timer armed before the latest change of phase is stale
+};
+
+void Connection::Arm(Clock::duration after) {
+  const unsigned armed = ++generation;
+  timer.expires_after(after);
+  timer.async_wait([self = shared_from_this(), armed](const ErrorCode& error) {
+    if (!error && armed == self->generation && self->phase != Phase::Closed) self->OnTimeout();
+  });
+}
+
+void Connection::OnTimeout() {
+  switch (phase) {
+    case Phase::Reading:
+      Refuse(408, "request timeout");
+      return;
+    case Phase::Idle:
+    case Phase::Serving:
+    case Phase::Writing:
+    case Phase::Lingering:
+    case Phase::Closed:
+      Close();
+      return;
+  }
+}
+
+void Connection::Account() {
+  const size_t now = reader.HeldBytes() + pending.capacity();
+  loop.heldBytes = loop.heldBytes - held + now;
+  held = now;
+}
+
+// Reads as much of a request as has arrived, and acts on what it makes.
+void Connection::Advance() {
+  pending.erase(0, reader.Feed(pending));
+  switch (reader.Current()) {
+    case RequestReader::State::Complete:
+      Serve();
+      return;
+    case RequestReader::State::Refused:
+      Refuse(reader.RefusalStatus(), reader.RefusalReason());
+      return;
+    case RequestReader::State::Incomplete:
+      break;
+  }
+  if (!reader.Started()) {
+    if (phase != Phase::Idle) {
+      EnterPhase(Phase::Idle);
+      std::string().swap(pending);
+      Arm(std::chrono::seconds(loop.settings.idleSeconds));
+    }
+  } else if (phase != Phase::Reading) {
+    EnterPhase(Phase::Reading);
+    Arm(std::chrono::seconds(loop.settings.requestSeconds));
+  }
+  if (peerDone || loop.stopping) {
+    Close();
+    return;
+  }
+  Account();
+  if (loop.heldBytes > loop.settings.bufferBudget) {
+    RefuseBusy();
+    return;
+  }
+  Read();
+}
+
+void Connection::Read() {
+  if (waiting) return;
+  // Input may be waiting from before, which the loop would not be told of again: read first.
+  ErrorCode error;
+  const size_t room = std::min(kMaxPending - pending.size(), loop.scratch.size());
+  const size_t got = socket.read_some(asio::buffer(loop.scratch.data(), room), error);
+  if (error == asio::error::would_block || error == asio::error::try_again) {
+    waiting = true;
+    socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const ErrorCode& e) {
+      self->waiting = false;
+      self->OnReadable(e);
+    });
+    return;
+  }
+  if (error == asio::error::eof) {
+    peerDone = true;
+  } else if (error) {
+    Close();
+    return;
+  }
+  pending.append(loop.scratch.data(), got);
+  Advance();
+}
+
+void Connection::OnReadable(const ErrorCode& error) {
+  if (phase == Phase::Closed) return;
+  if (error) {
+    Close();
+    return;
+  }
+  if (phase == Phase::Lingering) {
+    Drain();
+  } else {
+    Read();
+  }
+}
+
+void Connection::Serve() {
+  EnterPhase(Phase::Serving);
+  ++generation;  // no deadline while the worker has it
+  timer.cancel();
+  HttpRequest request = reader.Take();
+  request.peer = peer;
+  Account();
+  asio::post(loop.workers, [self = shared_from_this(), request = std::move(request),
+                            busy = asio::make_work_guard(loop.io)]() mutable {
+    HttpResponse response = self->loop.handler(request);
+    asio::io_context& io = self->loop.io;
+    asio::post(io, [self = std::move(self), request = std::move(request),
+                         response = std::move(response)] { self->Answer(request, response); });
+  });
+}
+
+void Connection::Answer(const HttpRequest& request, const HttpResponse& response) {
+  if (phase == Phase::Closed) return;
+  closeAfterWrite = closeAfterWrite || response.close || !request.keepAlive || loop.stopping;
+  out = Serialize(response, closeAfterWrite, request.method != "HEAD");
+  loop.Log(request, response);
+  EnterPhase(Phase::Writing);
+  Arm(std::chrono::seconds(loop.settings.requestSeconds));
+  asio::async_write(socket, asio::buffer(out),
+                    [self = shared_from_this()](const ErrorCode& error, size_t) {
+                      self->OnWritten(error);
+                    });
+}
+
+void Connection::OnWritten(const ErrorCode& error) {
+  if (phase == Phase::Closed) return;
+  if (error) {
+    Close();
+    return;
+  }
+  std::string().swap(out);
+  if (closeAfterWrite) {
+    Linger();
+    return;
+  }
+  // Back to the input: the next pipelined request may be waiting already.
+  Advance();
+}
+
+// A request that cannot be read, or read further: answered, and the connection ends after it.
+void Connection::Refuse(int status, const std::string& reason) {
+  HttpRequest request = reader.Request();
+  request.peer = peer;
+  request.keepAlive = false;
+  Answer(request, Refusal(status, reason));
+}
+
+void Connection::RefuseBusy() {
+  std::string().swap(pending);
+  reader = RequestReader(loop.settings.request);
+  Account();
+  Refuse(503, "busy");
+}
+
+void Connection::Linger() {
+  EnterPhase(Phase::Lingering);
+  std::string().swap(pending);
+  reader = RequestReader(loop.settings.request);
+  Account();
+  ErrorCode ignored;
+  socket.shutdown(tcp::socket::shutdown_send, ignored);
+  Arm(kLingerTime);
+  Drain();
+}
+
+void Connection::Drain() {
+  if (waiting) return;
+  for (;;) {
+    ErrorCode error;
+    const size_t got = socket.read_some(asio::buffer(loop.scratch), error);
+    if (error == asio::error::would_block || error == asio::error::try_again) break;
+    lingered += got;
+    if (error || lingered > kMaxLingerBytes) {
+      Close();
+      return;
+    }
+  }
+  waiting = true;
+  socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const ErrorCode& e) {
+    self->waiting = false;
+    self->OnReadable(e);
+  });
+}
+
+void Connection::Close() {
+  if (phase == Phase::Closed) return;
+  const std::shared_ptr<Connection> self = shared_from_this();  // Forget drops the loop's hold
+  phase = Phase::Closed;
+  ++generation;
+  ErrorCode ignored;
+  timer.cancel();
+  socket.close(ignored);
+  reader = RequestReader(loop.settings.request);
+  std::string().swap(pending);
+  Account();
+  loop.Forget(*this);
+}
+
+}  // namespace
+
+void HttpLoop::Forget(Connection& connection) {
+  if (!connection.counted) {
+    --refusing;
+  } else {
+    const auto mates = byAddress.find(connection.peer);
+    if (mates != byAddress.end()) {
+      std::erase(mates->second, &connection);
+      if (mates->second.empty()) byAddress.erase(mates);
+    }
+  }
+  connections.erase(&connection);
+  open = connections.size();
+}
+
+// The address's connection that is least use to it: one on its way out, else the one idle the
+// longest, else the one that has taken longest over a request so far.
+Connection* HttpLoop::Evictable(const std::string& peer) {
+  const auto mates = byAddress.find(peer);
+  if (mates == byAddress.end()) return nullptr;
+  Connection* best = nullptr;
+  const auto rank = [](Phase phase) {
+    switch (phase) {
+      case Phase::Lingering: return 0;
+      case Phase::Idle: return 1;
+      case Phase::Reading: return 2;
+      default: return 3;
+    }
+  };
+  for (Connection* mate : mates->second) {
+    if (rank(mate->phase) == 3) continue;
+    if (best == nullptr || rank(mate->phase) < rank(best->phase) ||
+        (rank(mate->phase) == rank(best->phase) && mate->since < best->since)) {
+      best = mate;
+    }
+  }
+  return best;
+}
+
+void HttpLoop::Accept() {
+  acceptor.async_accept([this](const ErrorCode& error, tcp::socket socket) {
+    if (stopping) return;
+    if (error == asio::error::operation_aborted) return;
+    if (error) {
+      // Out of descriptors, most likely: leave the rest in the backlog for a moment.
+      acceptPause.expires_after(kAcceptPause);
+      acceptPause.async_wait([this](const ErrorCode& e) {
+        if (!e && !stopping) Accept();
+      });
+      return;
+    }
+    Admit(std::move(socket));
+    Accept();
+  });
+}
+
+void HttpLoop::Admit(tcp::socket socket) {
+  ErrorCode error;
+  const tcp::endpoint remote = socket.remote_endpoint(error);
+  if (error) return;
+  socket.set_option(tcp::no_delay(true), error);
+  socket.non_blocking(true, error);
+  if (error) return;
+  const std::string peer = AddressText(remote.address());
+  auto connection = std::make_shared<Connection>(*this, std::move(socket), peer);
+
+  bool admitted = connections.size() - refusing < settings.maxConnections;
+  if (admitted) {
+    const auto mates = byAddress.find(peer);
+    if (mates != byAddress.end() && mates->second.size() >= settings.maxPerAddress) {
+      Connection* evicted = Evictable(peer);
+      if (evicted != nullptr) {
+        evicted->Close();
+      } else {
+        admitted = false;
+      }
+    }
+  }
+  if (!admitted) {
+    if (refusing >= kMaxRefusing) return;  // closed as it goes out of scope
+    connection->counted = false;
+    ++refusing;
+    connections.emplace(connection.get(), connection);
+    open = connections.size();
+    connection->RefuseBusy();
+    return;
+  }
+  connections.emplace(connection.get(), connection);
+  open = connections.size();
+  byAddress[peer].push_back(connection.get());
+  connection->Arm(std::chrono::seconds(settings.idleSeconds));
+  connection->Start();
+}
+
+void HttpLoop::BeginStop() {
+  if (stopping) return;
+  stopping = true;
+  ErrorCode ignored;
+  acceptor.close(ignored);
+  acceptPause.cancel();
+  std::vector<std::shared_ptr<Connection>> all;
+  for (const auto& [key, connection] : connections) all.push_back(connection);
+  for (const std::shared_ptr<Connection>& connection : all) {
+    // Those being answered finish: their answer says the connection closes.
+    if (connection->phase != Phase::Serving && connection->phase != Phase::Writing) {
+      connection->Close();
+    }
+  }
+}
+
+HttpServer::HttpServer(HttpSettings settings, HttpHandler handler, HttpLogger logger)
+    : loop(std::make_unique<HttpLoop>(std::move(settings), std::move(handler), std::move(logger))) {}
+
+HttpServer::~HttpServer() {
+  loop->workers.join();
+}
+
+int HttpServer::Bind(const std::string& host, int port) {
+  ErrorCode error;
+  tcp::resolver resolver(loop->io);
+  const auto found = resolver.resolve(host, std::to_string(port),
+                                      tcp::resolver::passive | tcp::resolver::numeric_service,
+                                      error);
+  if (error) return -1;
+  for (const auto& entry : found) {
+    tcp::acceptor& acceptor = loop->acceptor;
+    ErrorCode failed;
+    acceptor.open(entry.endpoint().protocol(), failed);
+    if (!failed) acceptor.set_option(tcp::acceptor::reuse_address(true), failed);
+    if (!failed) acceptor.bind(entry.endpoint(), failed);
+    if (!failed) acceptor.listen(kListenBacklog, failed);
+    if (!failed) {
+      const tcp::endpoint bound = acceptor.local_endpoint(failed);
+      if (!failed) return bound.port();
+    }
+    acceptor.close(failed);
+  }
+  return -1;
+}
+
+bool HttpServer::Run() {
+  if (stopRequested) return true;
+  if (!loop->acceptor.is_open()) return false;
+  loop->Accept();
+  ErrorCode error;
+  loop->io.run(error);
+  loop->workers.join();
+  return !error;
+}
+
+size_t HttpServer::OpenConnections() const { return loop->open; }
+
+void HttpServer::Stop() {
+  stopRequested = true;
+  HttpLoop* running = loop.get();
+  asio::post(running->io, [running] { running->BeginStop(); });
+}
+
+}  // namespace zintaro::server
