@@ -2,6 +2,7 @@
 #include "screens/help_screen.h"
 
 #include "screens/game_app.h"
+#include "shell/key_table.h"
 
 namespace zintaro {
 
@@ -14,6 +15,7 @@ constexpr int32_t kTextY = 60;
 
 void HelpScreen::Enter() {
   InitHelpFrame(movers, owner.interfaceSheet, owner.width, interface_sprite::kHelpTitle);
+  AddSoftKeyButtons(buttons, owner.interfaceSheet, owner.width, false);
   repaint = true;
   owner.font.SetColour(kPanelTextColour);
 }
@@ -28,6 +30,10 @@ void HelpScreen::Frame() {
   font.SetColour(kPanelTextColour);
   DrawSoftKeyLabels(font, buffer, {});
   font.DrawText(kTextX, kTextY, kText, buffer);
+}
+
+KeyCode HelpScreen::ContextKey(uint32_t virtualKey) const {
+  return virtualKey == kEscapeVirtualKey ? KeyCode::LeftMenu : Screen::ContextKey(virtualKey);
 }
 
 void HelpScreen::KeyDown(KeyCode code) {

@@ -31,6 +31,8 @@ class HelpScreen : public Screen {
   void Enter() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
+  // Escape leaves as DONE does.
+  KeyCode ContextKey(uint32_t virtualKey) const override;
 
  private:
   HelpMovers movers;

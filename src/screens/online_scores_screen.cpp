@@ -2,6 +2,7 @@
 #include "screens/online_scores_screen.h"
 
 #include "screens/game_app.h"
+#include "shell/key_table.h"
 
 namespace zintaro {
 namespace {
@@ -29,6 +30,7 @@ void OnlineScoresScreen::Enter() {
   busySequence = interfaceAnimation.GetSequence(0);
 
   InitOnlineFrame(movers, owner.interfaceSheet, owner.width, sprite::kOnlineScoresTitle);
+  AddSoftKeyButtons(buttons, owner.interfaceSheet, owner.width, true);
 
   repaint.store(true);
   owner.font.SetColour(kPanelTextColour);
@@ -107,6 +109,11 @@ void OnlineScoresScreen::Frame() {
     else if (step == AnimSequence::kFrame)
       owner.SetRedraw();
   }
+}
+
+KeyCode OnlineScoresScreen::ContextKey(uint32_t virtualKey) const {
+  if (virtualKey == kEscapeVirtualKey && !Busy(status.load())) return KeyCode::LeftMenu;
+  return Screen::ContextKey(virtualKey);
 }
 
 void OnlineScoresScreen::KeyDown(KeyCode code) {
