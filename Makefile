@@ -6,7 +6,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DZINTARO_WERROR=ON
 endif
 
-.PHONY: play test bench bench-server build setup clean tsan asan fuzz
+.PHONY: play test bench bench-server build setup clean tsan asan fuzz web web-test package package-check
 
 # Each target installs the package groups of tools/setup.sh that it needs.
 SETUP = ./tools/setup.sh
@@ -42,6 +42,36 @@ build: setup
 setup:
 	@$(SETUP) play server test
 
+# The game in the browser, in $(WEB_BUILD): the native content builder makes the resources first.
+# Debian's emscripten finds its own node modules only through NODE_PATH.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@$(SETUP) play web
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(LEAN_OPTIONS) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target zintaro_content -j $(JOBS)
+	@test -f $(WEB_BUILD)/build.ninja || $(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
+	  -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DZINTARO_CONTENT_DIR=$(abspath $(BUILD)) $(CMAKE_FLAGS)
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The browser tests: headless Chromium against the page, the headless twin and the score server.
+web-test: build web
+	./tests/web/run.sh $(WEB_BUILD) $(BUILD)
+
+# The Debian packages of the game and of the score server, built in build-package in Debian's
+# places for a game; then the checks a distribution runs over them.
+PACKAGE_OPTIONS = -DCMAKE_INSTALL_PREFIX=/usr -DZINTARO_BUILD_TESTS=OFF -DZINTARO_BUILD_BENCH=OFF \
+  -DZINTARO_BUILD_SERVER=ON -DZINTARO_INSTALL_GAMEDIR=games \
+  -DZINTARO_INSTALL_RESOURCEDIR=share/games/zintaro
+package:
+	@$(SETUP) play server package
+	cmake -S . -B build-package -G Ninja $(PACKAGE_OPTIONS) $(CMAKE_FLAGS)
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack
+package-check: package
+	@$(SETUP) package-checks
+	./tools/check_packages.sh build-package
+
 # The sanitizers make the compiler see conversions the plain build does not; warnings are the
 # plain build's business, so they do not stop a sanitized one.
 SANITIZED_WARNINGS = -DZINTARO_WERROR=OFF
@@ -76,4 +106,4 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) ./fuzz/run.sh build-fuzz
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-package $(WEB_BUILD)

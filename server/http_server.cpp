@@ -107,6 +107,7 @@ struct HttpLoop {
   asio::steady_timer acceptPause{io};
   asio::thread_pool workers;
   std::unordered_map<Connection*, std::shared_ptr<Connection>> connections;
+  std::atomic<size_t> open{0};  // connections' size, for other threads to read
   std::unordered_map<std::string, std::vector<Connection*>> byAddress;
   size_t refusing = 0;   // of the connections, those answered busy and not counted
   size_t heldBytes = 0;  // what requests still arriving hold, all connections together
@@ -402,6 +403,7 @@ void HttpLoop::Forget(Connection& connection) {
     }
   }
   connections.erase(&connection);
+  open = connections.size();
 }
 
 // The address's connection that is least use to it: one on its way out, else the one idle the
@@ -480,10 +482,12 @@ void HttpLoop::Admit(tcp::socket socket) {
     connection->counted = false;
     ++refusing;
     connections.emplace(connection.get(), connection);
+    open = connections.size();
     connection->RefuseBusy();
     return;
   }
   connections.emplace(connection.get(), connection);
+  open = connections.size();
   byAddress[peer].push_back(connection.get());
   connection->Arm(std::chrono::seconds(settings.idleSeconds));
   connection->Start();
@@ -545,6 +549,8 @@ bool HttpServer::Run() {
   loop->workers.join();
   return !error;
 }
+
+size_t HttpServer::OpenConnections() const { return loop->open; }
 
 void HttpServer::Stop() {
   stopRequested = true;

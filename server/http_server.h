@@ -52,6 +52,9 @@ class HttpServer {
   // are answered; connections between requests, or in the middle of one, are closed.
   void Stop();
 
+  // Client connections open at this moment, from any thread.
+  size_t OpenConnections() const;
+
  private:
   std::unique_ptr<struct HttpLoop> loop;
   std::atomic<bool> stopRequested{false};

@@ -64,9 +64,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const std::unique_ptr<ScoreStore> store = ScoreStore::Open(options->database);
+  // The log says why a database cannot be opened; a PostgreSQL URI is never written out, since
+  // it may hold a password.
+  const std::unique_ptr<ScoreStore> store = ScoreStore::Open(options->database, LogLine);
   if (!store) {
-    std::cerr << "zintaro-scored: cannot open " << options->database << " as a score database\n";
+    std::cerr << "zintaro-scored: cannot open "
+              << (ScoreStore::IsPostgresUri(options->database) ? "the PostgreSQL database"
+                                                               : options->database)
+              << " as a score database\n";
     return 1;
   }
 
@@ -77,6 +82,7 @@ int main(int argc, char** argv) {
   settings.ratePerMinute = options->ratePerMinute;
   settings.maxConnections = options->maxConnections;
   settings.maxPerAddress = options->maxPerAddress;
+  settings.trustedProxies = options->trustedProxies;
   RaiseDescriptorLimit();
   ScoreServer server(*store, settings, LogLine);
 

@@ -41,4 +41,16 @@ bool RateLimiter::Allow(const std::string& address, Clock::time_point now) {
   return true;
 }
 
+std::optional<std::vector<int>> RateLimiter::Take(const AllowanceWants& wants) {
+  const Clock::time_point now = Clock::now();
+  std::vector<int> granted;
+  granted.reserve(wants.size());
+  for (const auto& [address, count] : wants) {
+    int got = 0;
+    while (got < count && Allow(address, now)) ++got;
+    granted.push_back(got);
+  }
+  return granted;
+}
+
 }  // namespace zintaro::server

@@ -1,4 +1,5 @@
-// How many submissions one address may make: a bucket per address that refills over a minute.
+// How many submissions one address may make: a bucket per address that refills over a minute,
+// kept in this process's memory.
 #pragma once
 
 #include <chrono>
@@ -7,9 +8,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "allowances.h"
+
 namespace zintaro::server {
 
-class RateLimiter {
+class RateLimiter : public Allowances {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -19,6 +22,9 @@ class RateLimiter {
 
   // Takes one submission from the address's allowance; false when none is left.
   bool Allow(const std::string& address, Clock::time_point now);
+
+  // Allow for each want, as often as it asks, at the present moment.
+  std::optional<std::vector<int>> Take(const AllowanceWants& wants) override;
 
  private:
   struct Bucket {

@@ -9,6 +9,8 @@ namespace zintaro::server {
 namespace {
 
 constexpr std::string_view kScriptPath = "/highscorescript/highscore.asp";
+constexpr std::string_view kHealthPath = "/healthz";
+constexpr std::string_view kMetricsPath = "/metrics";
 constexpr const char* kBody = "OK";
 constexpr size_t kMaxLoggedLength = 64;
 
@@ -33,15 +35,15 @@ std::string UtcNow() {
 }  // namespace
 
 ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, LogSink logValue)
-    : store(storeValue),
-      settings(std::move(settingsValue)),
+    : settings(std::move(settingsValue)),
       log(std::move(logValue)),
-      limiter(settings.ratePerMinute) {
+      desk(storeValue, settings.service, settings.ratePerMinute) {
   HttpSettings http_settings;
   http_settings.maxConnections = settings.maxConnections;
   http_settings.maxPerAddress = settings.maxPerAddress;
   http_settings.requestSeconds = settings.timeoutSeconds;
   http_settings.idleSeconds = settings.idleSeconds;
+  http_settings.workers = settings.workers;
   http = std::make_unique<HttpServer>(
       http_settings, [this](const HttpRequest& request) { return Route(request); },
       [this](const HttpRequest& request, const HttpResponse& response) { Log(request, response); });
@@ -56,51 +58,72 @@ bool ScoreServer::Run() { return http->Run(); }
 void ScoreServer::Stop() { http->Stop(); }
 
 HttpResponse ScoreServer::Route(const HttpRequest& request) {
-  // A few compressed bytes can unpack to a great many.
-  if (request.Header("Content-Encoding") != nullptr) return Refusal(415, "encoded body");
-  if (request.path == kScriptPath && request.method == "POST") return Score(request);
-  return Refusal(404, "not found");
+  const auto start = std::chrono::steady_clock::now();
+  HttpResponse response;
+  if (request.Header("Content-Encoding") != nullptr) {
+    // A few compressed bytes can unpack to a great many.
+    response = Refusal(415, "encoded body");
+  } else if (request.path == kScriptPath && request.method == "POST") {
+    response = Score(request);
+  } else if (request.path == kHealthPath && request.method == "GET") {
+    response = Health();
+  } else if (request.path == kMetricsPath && request.method == "GET") {
+    response.contentType = "text/plain; version=0.0.4";
+    response.body = metrics.Text(http->OpenConnections(), desk.StoreErrors());
+  } else {
+    response = Refusal(404, "not found");
+  }
+  metrics.Took(std::chrono::steady_clock::now() - start);
+  return response;
 }
 
 HttpResponse ScoreServer::Score(const HttpRequest& request) {
   if (request.body != kBody) return Refusal(400, "body must be OK");
-  if (IsSubmission(request.params) && !limiter.Allow(request.peer, RateLimiter::Clock::now())) {
-    return Refusal(429, "too many submissions");
-  }
-  const QueryVerdict verdict = ReadQuery(request.params, settings.service);
-  if (verdict.status != 200) return Refusal(verdict.status, verdict.reason);
-
-  const ScoreQuery& query = verdict.query;
-  std::optional<std::vector<ScoreEntry>> table;
+  DeskReply reply = desk.Answer(ClientOf(request), request.params);
+  if (reply.status != 200) return Refusal(reply.status, reply.body);
   HttpResponse response;
+  response.body = std::move(reply.body);
   // The log never carries the query string, since the check value in it would give the
   // check's constants away over time.
-  if (query.kind == QueryKind::Submit) {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    table = store.Submit(query.game, query.name, query.score, now.count());
-    response.logNote = "submit game=" + query.game + " name=" + query.name +
-                       " score=" + std::to_string(query.score);
-  } else {
-    table = store.Best(query.game);
-    response.logNote = "fetch game=" + query.game;
-  }
-  if (!table) return Refusal(500, "score table unavailable");
-  response.body = FormatReply(*table);
+  response.logNote = std::move(reply.note);
   return response;
 }
 
+HttpResponse ScoreServer::Health() {
+  if (!desk.Healthy()) return Refusal(503, "score table unavailable");
+  HttpResponse response;
+  response.body = "ok\n";
+  return response;
+}
+
+std::string ScoreServer::ClientOf(const HttpRequest& request) const {
+  if (settings.trustedProxies.Empty()) return request.peer;
+  std::vector<std::string_view> forwarded;
+  for (const auto& [name, value] : request.headers) {
+    if (SameLetters(name, "X-Forwarded-For")) forwarded.push_back(value);
+  }
+  return settings.trustedProxies.ClientOf(request.peer, forwarded);
+}
+
 void ScoreServer::Log(const HttpRequest& request, const HttpResponse& response) {
+  std::string_view reason = response.body;
+  while (!reason.empty() && reason.back() == '\n') reason.remove_suffix(1);
+  const std::string_view route = request.path == kScriptPath
+                                     ? (IsSubmission(request.params) ? "submit" : "fetch")
+                                 : request.path == kHealthPath  ? "healthz"
+                                 : request.path == kMetricsPath ? "metrics"
+                                                                : "other";
+  metrics.Answered(route, response.status, response.status == 200 ? "" : reason);
   if (!log) return;
-  std::string line = UtcNow() + " " + Printable(request.peer) + " " + Printable(request.method) +
-                     " " + Printable(request.path) + " " + std::to_string(response.status);
+  const std::string client = ClientOf(request);
+  std::string line = UtcNow() + " " + Printable(client) + " " + Printable(request.method) + " " +
+                     Printable(request.path) + " " + std::to_string(response.status);
   if (!response.logNote.empty()) {
     line += " " + response.logNote;
   } else if (response.status != 200) {
-    std::string_view reason = response.body;
-    while (!reason.empty() && reason.back() == '\n') reason.remove_suffix(1);
     line += " " + Printable(reason);
   }
+  if (client != request.peer) line += " via " + Printable(request.peer);
   log(line);
 }
 

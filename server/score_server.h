@@ -8,9 +8,11 @@
 
 #include "http_request.h"
 #include "http_server.h"
-#include "rate_limiter.h"
+#include "score_desk.h"
 #include "score_service.h"
 #include "score_store.h"
+#include "server_metrics.h"
+#include "trusted_proxies.h"
 
 namespace zintaro::server {
 
@@ -21,10 +23,12 @@ struct ServerSettings {
   size_t maxPerAddress = 64;      // connections held at once from one address
   int timeoutSeconds = 5;         // for a request to arrive whole, and for its answer to go out
   int idleSeconds = 10;           // a connection without a request is closed after it
+  // Threads that answer requests. A submission holds its thread until its transaction is
+  // done, and every submission waiting then shares the next one, so more threads make larger
+  // transactions rather than more of them.
+  int workers = 32;
+  TrustedProxies trustedProxies;  // whose X-Forwarded-For names the client
 };
-
-// Receives one finished line of the request log.
-using LogSink = std::function<void(const std::string& line)>;
 
 class ScoreServer {
  public:
@@ -45,12 +49,15 @@ class ScoreServer {
  private:
   HttpResponse Route(const HttpRequest& request);
   HttpResponse Score(const HttpRequest& request);
+  HttpResponse Health();
   void Log(const HttpRequest& request, const HttpResponse& response);
+  // The client the request speaks for: its peer, or who a trusted proxy says it is.
+  std::string ClientOf(const HttpRequest& request) const;
 
-  ScoreStore& store;
   const ServerSettings settings;
   const LogSink log;
-  RateLimiter limiter;
+  ScoreDesk desk;
+  ServerMetrics metrics;
   std::unique_ptr<HttpServer> http;
 };
 

@@ -97,6 +97,7 @@ QueryVerdict ReadQuery(const QueryParams& params, const ServiceSettings& setting
       SubmissionCheckValue(scoreInt, settings.checkMultiplier, settings.checkAddend)) {
     return Refuse(403, "special does not match the score");
   }
+  if (scoreInt > settings.highestScore) return Refuse(403, "score beyond any game");
 
   verdict.query.kind = QueryKind::Submit;
   verdict.query.name = name->second;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/levels.h"
 #include "net/check_value.h"
 #include "score_entry.h"
 
@@ -16,6 +17,8 @@ struct ServiceSettings {
   std::vector<std::string> games;  // game identifiers the server keeps tables for
   int32_t checkMultiplier = 0;
   int32_t checkAddend = 0;
+  // Scores above this are refused: no game can make them, whatever their check value says.
+  int32_t highestScore = MostPointsInAGame();
 };
 
 enum class QueryKind { Fetch, Submit };

@@ -1,182 +1,29 @@
-// SQLite storage of the score tables, through prepared statements only.
+// Choosing the score store a database name asks for.
 #include "score_store.h"
 
-#include <sqlite3.h>
+#include "postgres_store.h"
+#include "sqlite_store.h"
 
 namespace zintaro::server {
 
-namespace {
-
-constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 5000;
-
-// Runs one fixed statement to its end; the first column of its last row, if any, lands in text.
-bool RunOnce(sqlite3* db, const char* sql, std::string* text = nullptr) {
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(statement);
-    return false;
-  }
-  int result = SQLITE_ROW;
-  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-    if (text != nullptr) {
-      const unsigned char* column = sqlite3_column_text(statement, 0);
-      *text = column != nullptr ? reinterpret_cast<const char*>(column) : "";
-    }
-  }
-  sqlite3_finalize(statement);
-  return result == SQLITE_DONE;
+bool ScoreStore::IsPostgresUri(std::string_view database) {
+  return database.starts_with("postgresql://") || database.starts_with("postgres://");
 }
 
-bool BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-  return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
-                           SQLITE_TRANSIENT) == SQLITE_OK;
-}
-
-// Puts a statement back for its next use whatever happened to it.
-class ResetOnExit {
- public:
-  explicit ResetOnExit(sqlite3_stmt* used) : statement(used) {}
-  ~ResetOnExit() {
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-  }
-  ResetOnExit(const ResetOnExit&) = delete;
-  ResetOnExit& operator=(const ResetOnExit&) = delete;
-
- private:
-  sqlite3_stmt* statement;
-};
-
-}  // namespace
-
-void ScoreStore::CloseDatabase::operator()(sqlite3* handle) const { sqlite3_close(handle); }
-
-void ScoreStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const {
-  sqlite3_finalize(statement);
-}
-
-ScoreStore::~ScoreStore() = default;
-
-std::unique_ptr<ScoreStore> ScoreStore::Open(const std::string& path) {
-  auto store = std::make_unique<ScoreStore>(Token{});
-  sqlite3* handle = nullptr;
-  const int opened = sqlite3_open_v2(path.c_str(), &handle,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                         SQLITE_OPEN_NOMUTEX,
-                                     nullptr);
-  store->db.reset(handle);
-  if (opened != SQLITE_OK) return nullptr;
-  sqlite3_extended_result_codes(handle, 1);
-  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-
-  // Write-ahead logging lets another reader of the file see whole transactions only, and
-  // NORMAL syncing in that mode still never loses a committed row to a crash of the server.
-  std::string mode;
-  if (!RunOnce(handle, "PRAGMA journal_mode=WAL", &mode) || mode != "wal") return nullptr;
-  if (!RunOnce(handle, "PRAGMA synchronous=NORMAL")) return nullptr;
-
-  std::string version;
-  if (!RunOnce(handle, "PRAGMA user_version", &version)) return nullptr;
-  if (version == "0") {
-    if (!RunOnce(handle, "BEGIN IMMEDIATE")) return nullptr;
-    const bool created =
-        RunOnce(handle,
-                "CREATE TABLE IF NOT EXISTS submissions ("
-                " id INTEGER PRIMARY KEY,"
-                " game TEXT NOT NULL,"
-                " name TEXT NOT NULL,"
-                " score INTEGER NOT NULL,"
-                " submitted_at INTEGER NOT NULL)") &&
-        RunOnce(handle,
-                "CREATE INDEX IF NOT EXISTS submissions_by_rank"
-                " ON submissions (game, score DESC, id DESC)") &&
-        RunOnce(handle, "PRAGMA user_version=1");
-    if (!created || !RunOnce(handle, "COMMIT")) {
-      RunOnce(handle, "ROLLBACK");
-      return nullptr;
-    }
-  } else if (version != std::to_string(kSchemaVersion)) {
-    return nullptr;  // a file of some other program, or of a later server
-  }
-
-  if (!store->Prepare()) return nullptr;
-  return store;
-}
-
-bool ScoreStore::Prepare() {
-  const auto prepare = [this](const char* sql, Statement& statement) {
-    sqlite3_stmt* raw = nullptr;
-    const bool ok = sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr) == SQLITE_OK;
-    statement.reset(raw);
-    return ok;
-  };
-  // Equal scores rank by arrival, the newer above, as in the game's own table.
-  return prepare("BEGIN IMMEDIATE", begin) && prepare("COMMIT", commit) &&
-         prepare("ROLLBACK", rollback) &&
-         prepare("INSERT INTO submissions (game, name, score, submitted_at) VALUES (?, ?, ?, ?)",
-                 insert) &&
-         prepare("SELECT score, name FROM submissions WHERE game = ?"
-                 " ORDER BY score DESC, id DESC LIMIT ?",
-                 best) &&
-         prepare("SELECT COUNT(*) FROM submissions WHERE game = ?", count);
-}
-
-bool ScoreStore::Step(sqlite3_stmt* statement) {
-  ResetOnExit reset(statement);
-  return sqlite3_step(statement) == SQLITE_DONE;
-}
-
-std::optional<std::vector<ScoreEntry>> ScoreStore::ReadBest(std::string_view game) {
-  ResetOnExit reset(best.get());
-  if (!BindText(best.get(), 1, game) || sqlite3_bind_int(best.get(), 2, kTableSize) != SQLITE_OK) {
-    return std::nullopt;
-  }
-  std::vector<ScoreEntry> entries;
-  int result = SQLITE_ROW;
-  while ((result = sqlite3_step(best.get())) == SQLITE_ROW) {
-    ScoreEntry entry;
-    entry.score = static_cast<int32_t>(sqlite3_column_int(best.get(), 0));
-    const unsigned char* name = sqlite3_column_text(best.get(), 1);
-    entry.name = name != nullptr ? reinterpret_cast<const char*>(name) : "";
-    entries.push_back(std::move(entry));
-  }
-  if (result != SQLITE_DONE) return std::nullopt;
-  return entries;
+std::unique_ptr<ScoreStore> ScoreStore::Open(const std::string& database, LogSink log) {
+  if (IsPostgresUri(database)) return OpenPostgresStore(database, std::move(log));
+  return OpenSqliteStore(database, std::move(log));
 }
 
 std::optional<std::vector<ScoreEntry>> ScoreStore::Submit(std::string_view game,
                                                           std::string_view name, int32_t score,
                                                           int64_t submittedAt) {
-  std::lock_guard lock(mutex);
-  if (!Step(begin.get())) return std::nullopt;
-  bool inserted = false;
-  {
-    ResetOnExit reset(insert.get());
-    inserted = BindText(insert.get(), 1, game) && BindText(insert.get(), 2, name) &&
-               sqlite3_bind_int(insert.get(), 3, score) == SQLITE_OK &&
-               sqlite3_bind_int64(insert.get(), 4, submittedAt) == SQLITE_OK &&
-               sqlite3_step(insert.get()) == SQLITE_DONE;
-  }
-  std::optional<std::vector<ScoreEntry>> entries;
-  if (inserted) entries = ReadBest(game);
-  if (!entries || !Step(commit.get())) {
-    Step(rollback.get());
-    return std::nullopt;
-  }
-  return entries;
-}
-
-std::optional<std::vector<ScoreEntry>> ScoreStore::Best(std::string_view game) {
-  std::lock_guard lock(mutex);
-  return ReadBest(game);
-}
-
-int64_t ScoreStore::Count(std::string_view game) {
-  std::lock_guard lock(mutex);
-  ResetOnExit reset(count.get());
-  if (!BindText(count.get(), 1, game) || sqlite3_step(count.get()) != SQLITE_ROW) return -1;
-  return sqlite3_column_int64(count.get(), 0);
+  const std::optional<GameTables> tables =
+      SubmitAll({Submission{std::string(game), std::string(name), score, submittedAt}});
+  if (!tables) return std::nullopt;
+  const auto table = tables->find(game);
+  if (table == tables->end()) return std::nullopt;
+  return table->second;
 }
 
 }  // namespace zintaro::server

@@ -54,7 +54,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
       return options;
     }
     if (flag != "--db" && flag != "--listen" && flag != "--game" && flag != "--rate" &&
-        flag != "--max-connections" && flag != "--max-per-address") {
+        flag != "--max-connections" && flag != "--max-per-address" && flag != "--trust-proxy") {
       error = "unknown option " + flag;
       return std::nullopt;
     }
@@ -83,6 +83,11 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
         return std::nullopt;
       }
       options.ratePerMinute = static_cast<int>(*rate);
+    } else if (flag == "--trust-proxy") {
+      if (!options.trustedProxies.Add(value)) {
+        error = "--trust-proxy takes an address or a network such as 10.0.0.0/8, not " + value;
+        return std::nullopt;
+      }
     } else {
       // A held connection costs a descriptor and a little memory, no thread.
       const std::optional<long> count = ParseNumber(value, 1, kMaxConnections);
@@ -95,7 +100,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
     }
   }
   if (options.database.empty()) {
-    error = "--db FILE is needed";
+    error = "--db FILE or --db postgresql://... is needed";
     return std::nullopt;
   }
   if (options.games.empty()) options.games.push_back(kDefaultGame);
@@ -103,14 +108,17 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
 }
 
 std::string Usage() {
-  return "usage: zintaro-scored --db FILE [--listen ADDR:PORT] [--game ID]... [--rate N]\n"
-         "                      [--max-connections N] [--max-per-address N]\n"
+  return "usage: zintaro-scored --db FILE|URI [--listen ADDR:PORT] [--game ID]... [--rate N]\n"
+         "                      [--max-connections N] [--max-per-address N] [--trust-proxy CIDR]...\n"
          "  --db FILE              the SQLite file of the score tables (created when missing)\n"
+         "  --db postgresql://...  a PostgreSQL database (a libpq URI) that several servers share\n"
          "  --listen ADDR:PORT     where to take requests (default 127.0.0.1:8080; port 0 picks one)\n"
          "  --game ID              a game whose table is kept; repeat for more (default Zintaro)\n"
          "  --rate N               submissions a minute taken from one address (default 30)\n"
          "  --max-connections N    connections held at once; more are answered busy (default 16384)\n"
          "  --max-per-address N    connections held at once from one address (default 64)\n"
+         "  --trust-proxy CIDR     a reverse proxy whose X-Forwarded-For names the client;\n"
+         "                         repeat for more (default none: the header is ignored)\n"
          "  --version              print the version\n";
 }
 

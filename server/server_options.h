@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "trusted_proxies.h"
+
 namespace zintaro::server {
 
 struct ServerOptions {
@@ -16,6 +18,7 @@ struct ServerOptions {
   int ratePerMinute = 30;
   size_t maxConnections = 16384;
   size_t maxPerAddress = 64;
+  TrustedProxies trustedProxies;  // none: X-Forwarded-For is never read
   bool help = false;
   bool version = false;
 };

@@ -101,7 +101,7 @@ TEST_F(ContentTest, ScreenTextsFitBetweenTheirStartAndTheNextThing) {
       {"highest score", 28, panel.right - 1},
       {"Dialing Connection.", 28, panel.right - 1},
       {"Exchanging data.", 28, panel.right - 1},
-      {"An error occured. Please try later.", 28, panel.right - 1},
+      {"An error occurred. Please try later.", 28, panel.right - 1},
   };
   for (const Case& c : cases) EXPECT_LE(InkRight(c.x, c.text), c.limit) << c.text;
 

@@ -21,11 +21,14 @@ constexpr const char* kPage =
     "One colour of each block may be left to\n"
     "clear the level.\n"
     "\n"
-    "In game text right to left\n"
+    "In game text left to right\n"
     "  - Total Score\n"
     "  - Level Score\n"
     "  - Level\n"
-    "  - Difficulty";
+    "  - Difficulty\n"
+    "\n"
+    "Arrows move, Enter takes, Esc pauses,\n"
+    "1 skips, U undoes, F1 F2 soft keys.";
 
 TEST(Help, ThePageIsDrawnCompleteInTheFirstFrameWithoutMovement) {
   MenuHarness harness;

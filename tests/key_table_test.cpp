@@ -1,12 +1,14 @@
 // Tests of the key table: virtual-key codes to key codes and back, the keys' names, and the
-// desktop keyboard that produces the codes.
+// keyboard that produces the codes.
 #include "shell/key_table.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <string_view>
 
-#include "platform/desktop/desktop_keys.h"
+#include "platform/common/keyboard_keys.h"
 
 namespace zintaro {
 namespace {
@@ -34,6 +36,7 @@ constexpr Row kTable[] = {
     {0xC4, KeyCode::F5, "F5"},             {0xC5, KeyCode::F6, "F6"},
     {0xC6, KeyCode::F7, "F7"},             {0xC7, KeyCode::F8, "F8"},
     {0xC8, KeyCode::F9, "F9"},             {0xC9, KeyCode::F10, "F10"},
+    {0x55, KeyCode::Undo, "Undo"},
 };
 
 TEST(KeyTable, EveryRowBothWaysWithItsName) {
@@ -59,27 +62,66 @@ TEST(KeyTable, EveryOtherVirtualKeyGivesNothing) {
 TEST(KeyTable, NamesOutsideTheTableGiveNoKey) {
   for (const char* name : {"", "...", "left", "LeftMenu", "Left  Menu", "F11", "Enter", "10"})
     EXPECT_EQ(KeyFromName(name), KeyCode::None) << name;
-  EXPECT_EQ(VirtualKeyOf(static_cast<KeyCode>(33)), 0u);
+  EXPECT_EQ(VirtualKeyOf(static_cast<KeyCode>(34)), 0u);
 }
 
-TEST(DesktopKeys, EveryGameKeyCanBeTypedAndNoKeyMeansTwoThings) {
+TEST(KeyboardKeys, EveryGameKeyCanBeTypedAndNoKeyMeansTwoThings) {
   std::set<uint32_t> reachable;
   std::set<std::pair<int32_t, bool>> seen;
-  for (const platform::DesktopKey& key : platform::DesktopKeys()) {
+  std::set<std::pair<std::string, bool>> seenCodes;
+  for (const platform::KeyboardKey& key : platform::KeyboardKeys()) {
     EXPECT_NE(TranslateKey(key.virtualKey), KeyCode::None) << key.label;
-    EXPECT_TRUE(seen.insert({key.scancode, key.shift}).second) << key.label;
+    EXPECT_TRUE(seen.insert({key.usage, key.shift}).second) << key.label;
+    EXPECT_TRUE(seenCodes.insert({key.code, key.shift}).second) << key.label;
     reachable.insert(key.virtualKey);
   }
   for (const Row& row : kTable) EXPECT_EQ(reachable.count(row.virtualKey), 1u) << row.name;
 }
 
-TEST(DesktopKeys, ShiftWithoutAMeaningOfItsOwnIsTheKeyAlone) {
-  for (const platform::DesktopKey& key : platform::DesktopKeys()) {
-    if (key.shift) continue;
-    const uint32_t shifted = platform::VirtualKeyOfScancode(key.scancode, true);
-    EXPECT_NE(shifted, 0u) << key.label;
-    EXPECT_EQ(platform::VirtualKeyOfScancode(key.scancode, false), key.virtualKey) << key.label;
+TEST(KeyboardKeys, TheUsageAndTheCodeOfAKeyGiveTheSameAndShiftAloneIsTheKeyAlone) {
+  for (const platform::KeyboardKey& key : platform::KeyboardKeys()) {
+    // A Ctrl key has a test of its own.
+    if (key.control) continue;
+    for (bool shift : {false, true}) {
+      const uint32_t byUsage = platform::VirtualKeyOfUsage(key.usage, shift);
+      EXPECT_EQ(platform::VirtualKeyOfCode(key.code, shift), byUsage) << key.label;
+      if (shift == key.shift) {
+        EXPECT_EQ(byUsage, key.virtualKey) << key.label;
+      }
+      if (!key.shift) {
+        EXPECT_NE(byUsage, 0u) << key.label;
+      }
+    }
   }
+  // Keys outside the map give nothing, so the browser keeps them (F5 reloads the page).
+  for (const char* code : {"F5", "F12", "KeyR", "", "arrowleft"})
+    EXPECT_EQ(platform::VirtualKeyOfCode(code, false), 0u) << code;
+  EXPECT_EQ(platform::VirtualKeyOfUsage(4, false), 0u);
+}
+
+// The physical key of a keyboard key by its label.
+const platform::KeyboardKey* KeyLabelled(std::string_view label) {
+  for (const platform::KeyboardKey& key : platform::KeyboardKeys())
+    if (key.label == label) return &key;
+  ADD_FAILURE() << "no keyboard key " << label;
+  return nullptr;
+}
+
+TEST(KeyboardKeys, CtrlCountsOnlyWhereAKeyAsksForIt) {
+  const uint32_t undo = VirtualKeyOf(KeyCode::Undo);
+  const platform::KeyboardKey* z = KeyLabelled("Ctrl+Z");
+  const platform::KeyboardKey* u = KeyLabelled("U");
+  ASSERT_TRUE(z != nullptr && u != nullptr);
+  EXPECT_EQ(platform::VirtualKeyOfUsage(z->usage, false, true), undo);
+  EXPECT_EQ(platform::VirtualKeyOfUsage(z->usage, true, true), undo);
+  EXPECT_EQ(platform::VirtualKeyOfCode(z->code, false, true), undo);
+  EXPECT_EQ(platform::VirtualKeyOfUsage(z->usage, false, false), 0u);
+  EXPECT_EQ(platform::VirtualKeyOfUsage(u->usage, false, false), undo);
+  // Every other key ignores Ctrl, as it always has.
+  EXPECT_EQ(platform::VirtualKeyOfUsage(KeyLabelled("Left arrow")->usage, false, true),
+            VirtualKeyOf(KeyCode::Left));
+  EXPECT_EQ(platform::VirtualKeyOfUsage(KeyLabelled("F3")->usage, true, true),
+            VirtualKeyOf(KeyCode::F3));
 }
 
 }  // namespace

@@ -23,6 +23,14 @@ constexpr int32_t kSlideInFrames = 22;
 
 int32_t RowY(int32_t row) { return 67 + 29 * row; }
 
+// A colour as the menu dims the resume label when there is nothing to resume.
+Colour Dimmed(Colour colour) {
+  Surface one(1, 1);
+  one.Clear(colour);
+  one.Darken(96, true, true, true);
+  return one.PixelAt(0, 0);
+}
+
 // Writes a save.dat of `size` bytes, or none for a negative size.
 void PlaceSave(MenuHarness& harness, int size) {
   if (size >= 0) harness.WriteFile("save.dat", std::vector<uint8_t>(static_cast<size_t>(size), 7));
@@ -51,6 +59,44 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MenuSaveSize,
                          ::testing::Values(SaveCase{-1, false}, SaveCase{0, false},
                                            SaveCase{1, false}, SaveCase{2, false},
                                            SaveCase{3, true}, SaveCase{200, true}));
+
+struct DimCase {
+  int saveSize;
+  const char* aids;
+  bool dimmed;
+};
+
+class ResumeLabel : public ::testing::TestWithParam<DimCase> {};
+
+TEST_P(ResumeLabel, IsDimmedOnlyWithNothingToResumeAndTheHintsOn) {
+  MenuHarness harness;
+  // The stand-in labels are too dark to dim; the resume label here is white.
+  constexpr Colour kLabel = 0xFFFF;
+  SpriteSheet sheet;
+  for (uint32_t i = 0; i < testing::kInterfaceImages; ++i)
+    sheet.AddImage(Image(6, 4, std::vector<Colour>(24, i == 11 ? kLabel : SpriteColour(i))));
+  ASSERT_TRUE(sheet.Save(harness.Path("Game_Sprite/interface.spr")));
+  PlaceSave(harness, GetParam().saveSize);
+  const std::string aids = GetParam().aids;
+  harness.WriteFile("aids.txt", std::vector<uint8_t>(aids.begin(), aids.end()));
+  harness.Reach<MainMenuScreen>(ScreenId::MainMenu);
+  // Dimmed also while the rows slide in, wherever the label has got to.
+  for (int32_t frame = 0; frame < 10; ++frame) ASSERT_TRUE(harness.Frame());
+  const Colour label = kLabel;
+  const Colour shown = GetParam().dimmed ? Dimmed(label) : label;
+  EXPECT_GT(harness.CountColour(shown), 0);
+  EXPECT_EQ(harness.CountColour(GetParam().dimmed ? label : Dimmed(label)), 0);
+  harness.FramesUntilIdle();
+  EXPECT_EQ(harness.Buffer().PixelAt(88, RowY(1) + 1), shown);
+  // The other labels keep their colour.
+  EXPECT_EQ(harness.Buffer().PixelAt(88, RowY(2) + 1), SpriteColour(12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResumeLabel,
+                         ::testing::Values(DimCase{-1, "", true}, DimCase{1, "hints=on\n", true},
+                                           DimCase{200, "", false},
+                                           DimCase{-1, "hints=off\n", false},
+                                           DimCase{200, "hints=off\n", false}));
 
 struct SelectionCase {
   bool saved;
@@ -110,7 +156,9 @@ TEST(MainMenu, MarkersAppearOnceTheSlideInIsOverAndIdleFramesPresentNothing) {
   EXPECT_EQ(buffer.PixelAt(25, 46), SpriteColour(7));
   EXPECT_EQ(buffer.PixelAt(151, 46), SpriteColour(7));
   for (int32_t k = 0; k < 5; ++k) {
-    EXPECT_EQ(buffer.PixelAt(88, RowY(k) + 1), SpriteColour(10 + static_cast<uint32_t>(k))) << k;
+    // With no game saved, the resume label is dimmed.
+    const Colour label = SpriteColour(10 + static_cast<uint32_t>(k));
+    EXPECT_EQ(buffer.PixelAt(88, RowY(k) + 1), k == 1 ? Dimmed(label) : label) << k;
     EXPECT_EQ(buffer.PixelAt(25, RowY(k) + 3), SpriteColour(8)) << k;
   }
 

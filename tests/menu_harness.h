@@ -86,8 +86,10 @@ class MenuHarness {
   }
 
   // Makes the application over the files written so far; its first frame brings up the intro.
-  TestApp& Start(ScreenFactory makeScreen = CreateScreen) {
-    machine = std::make_unique<platform::HeadlessPlatform>(Path("zintaro"), 1000);
+  // The game's own files go to `dataFolder`, by default the folder of the resources.
+  TestApp& Start(ScreenFactory makeScreen = CreateScreen, std::string dataFolder = {}) {
+    machine = std::make_unique<platform::HeadlessPlatform>(Path("zintaro"), 1000, std::string(),
+                                                           std::move(dataFolder));
     app = std::make_unique<TestApp>(*machine, std::move(makeScreen));
     return *app;
   }

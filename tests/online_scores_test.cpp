@@ -133,7 +133,7 @@ TEST_F(OnlineScores, AFailureShowsTheErrorAndOffersToSubmitAgain) {
   OnlineScoresScreen& screen = Open();
   app->KeyDown(KeyCode::RightMenu);
   ASSERT_TRUE(WaitFor(screen, 4, 1));
-  EXPECT_EQ(screen.Message(), "An error occured. Please try later.");
+  EXPECT_EQ(screen.Message(), "An error occurred. Please try later.");
   EXPECT_EQ(Pixel(33, 128), kMarkerColour);
   EXPECT_EQ(app->highscores.newEntryIndex, 0);
 }

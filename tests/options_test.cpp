@@ -43,16 +43,37 @@ TEST(Options, TheFinishedPictureShowsEveryRowWithTheSelectedOneInRed) {
   EXPECT_TRUE(harness.TextAt(16, 80, "Starting Difficulty", kTextColour));
   EXPECT_TRUE(harness.TextAt(121, 80, "4", kTextColour));
   EXPECT_TRUE(harness.TextAt(16, 96, "Reset Highscores", kTextColour));
+  // The aids, with their defaults: only the hints are on.
+  EXPECT_TRUE(harness.TextAt(16, 112, "Hints", kTextColour));
+  EXPECT_TRUE(harness.TextAt(121, 112, "On", kTextColour));
+  EXPECT_TRUE(harness.TextAt(16, 128, "Group Preview", kTextColour));
+  EXPECT_TRUE(harness.TextAt(121, 128, "Off", kTextColour));
+  EXPECT_TRUE(harness.TextAt(16, 144, "Block Symbols", kTextColour));
+  EXPECT_TRUE(harness.TextAt(121, 144, "Off", kTextColour));
+  EXPECT_TRUE(harness.TextAt(16, 160, "Undo", kTextColour));
+  EXPECT_TRUE(harness.TextAt(121, 160, "Off", kTextColour));
   EXPECT_TRUE(harness.TextAt(34, 208, "DONE", kTextColour));
   EXPECT_TRUE(harness.TextAt(120, 208, "CHANGE", kTextColour));
   EXPECT_FALSE(harness.Frame());
 
-  // Up from the first row wraps to the reset, whose soft key reads RESET.
+  // Up from the first row wraps to the last, the undo.
   harness.Key(KeyCode::Up);
   ASSERT_TRUE(harness.Frame());
   EXPECT_TRUE(harness.TextAt(16, 64, "Sound", kTextColour));
+  EXPECT_TRUE(harness.TextAt(16, 160, "Undo", kHighlightColour));
+  EXPECT_TRUE(harness.TextAt(120, 208, "CHANGE", kTextColour));
+  // The reset's soft key reads RESET.
+  harness.Key(KeyCode::Up);
+  harness.Key(KeyCode::Up);
+  harness.Key(KeyCode::Up);
+  harness.Key(KeyCode::Up);
+  ASSERT_TRUE(harness.Frame());
   EXPECT_TRUE(harness.TextAt(16, 96, "Reset Highscores", kHighlightColour));
   EXPECT_TRUE(harness.TextAt(120, 208, "RESET", kTextColour));
+  // Down from the last row wraps to the first.
+  for (int row = 2; row < 7; ++row) harness.Key(KeyCode::Down);
+  ASSERT_TRUE(harness.Frame());
+  EXPECT_TRUE(harness.TextAt(16, 64, "Sound", kHighlightColour));
 }
 
 TEST(Options, DifficultyStepsFromOneToNineAndBack) {
@@ -125,7 +146,8 @@ TEST(Options, ResetWritesTheDefaultTableAtOnce) {
   table.Insert(300);
   table.SetName(0, "KEEP");
   EnterOptions(harness);
-  harness.Key(KeyCode::Up);
+  harness.Key(KeyCode::Down);
+  harness.Key(KeyCode::Down);
   harness.Key(KeyCode::RightMenu);
   EXPECT_FALSE(harness.App().SwitchPending());
 

@@ -1,9 +1,12 @@
 // A whole game played on the headless machine with the built content, from the intro through 33
-// levels to the end, and the picture of every presented frame held against the stored digests.
+// levels to the end, and the picture of every presented frame held against the stored digests:
+// once with every aid off, the game as it always looked; once with the aids as a new player
+// finds them; once with all of them on.
 //
-// The stored file has a line for every 500 presented frames, with their range, so a line that
+// Each stored file has a line for every 500 presented frames, with their range, so a line that
 // differs tells where the pictures changed. When a change is meant to alter what the player sees,
-// run this test with ZINTARO_RENEW_FRAMES=1 to write the file afresh and commit it with the change.
+// run this test with ZINTARO_RENEW_FRAMES=1 to write the files afresh and commit them with the
+// change.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -23,7 +26,20 @@ namespace {
 
 constexpr uint32_t kSeed = 4242;
 constexpr size_t kFramesPerLine = 500;
-constexpr const char* kStoredFrames = ZINTARO_TEST_DIR "/data/whole_game_frames.txt";
+
+struct AidsCase {
+  const char* name;
+  const char* aids;  // the game folder's aids.txt; none when null
+  const char* storedFrames;
+};
+
+constexpr AidsCase kAidsCases[] = {
+    {"AidsOff", "hints=off\ngroup_preview=off\nblock_symbols=off\nundo=off\n",
+     ZINTARO_TEST_DIR "/data/whole_game_frames.txt"},
+    {"AidsAsFirstFound", nullptr, ZINTARO_TEST_DIR "/data/whole_game_frames_hints.txt"},
+    {"AidsOn", "hints=on\ngroup_preview=on\nblock_symbols=on\nundo=on\n",
+     ZINTARO_TEST_DIR "/data/whole_game_frames_aids.txt"},
+};
 
 std::string Hex(uint64_t digest) {
   char text[17];
@@ -39,9 +55,14 @@ std::vector<std::string> ReadLines(const char* path) {
   return lines;
 }
 
-TEST(WholeGame, EveryPresentedFrameIsThePictureStoredForIt) {
+class WholeGame : public ::testing::TestWithParam<AidsCase> {};
+
+TEST_P(WholeGame, EveryPresentedFrameIsThePictureStoredForIt) {
+  const char* kStoredFrames = GetParam().storedFrames;
   TestFolder folder;
   LinkBuiltContent(folder.Path());
+  if (const std::string aids = GetParam().aids != nullptr ? GetParam().aids : ""; !aids.empty())
+    folder.Write("aids.txt", std::vector<uint8_t>(aids.begin(), aids.end()));
   WholeGamePlayer player(folder.PathOf("zintaro"), kSeed);
   {
     GameApp app(player);
@@ -79,6 +100,11 @@ TEST(WholeGame, EveryPresentedFrameIsThePictureStoredForIt) {
     ASSERT_EQ(frames[frame], stored[frame]) << "presented frames differ in this run";
   ASSERT_EQ(frames.size(), stored.size()) << "runs of presented frames";
 }
+
+INSTANTIATE_TEST_SUITE_P(Aids, WholeGame, ::testing::ValuesIn(kAidsCases),
+                         [](const ::testing::TestParamInfo<AidsCase>& run) {
+                           return std::string(run.param.name);
+                         });
 
 }  // namespace
 }  // namespace zintaro

@@ -12,14 +12,15 @@ g++ cmake ninja-build pkg-config
 libsdl2-dev libpng-dev libcurl4-openssl-dev
 "
 
-# The score server; Boost.Asio is its event loop, cpp-httplib the client of its tests.
+# The score server; Boost.Asio is its event loop, cpp-httplib the client of its tests, libpq
+# its line to PostgreSQL.
 server="
-libsqlite3-dev libboost-dev libcpp-httplib-dev
+libsqlite3-dev libpq-dev libboost-dev libcpp-httplib-dev
 "
 
-# The test suite and the benchmarks.
+# The test suite and the benchmarks; the server's tests run their own PostgreSQL clusters.
 test="
-libgtest-dev libgmock-dev libbenchmark-dev
+libgtest-dev libgmock-dev libbenchmark-dev postgresql
 "
 
 # libFuzzer comes with clang.
@@ -27,8 +28,10 @@ fuzz="
 clang libclang-rt-14-dev
 "
 
-# The game built for the browser.
+# The game built for the browser, and the browser its tests drive (npm is added below when the
+# machine's Node.js came without it).
 web="
+emscripten chromium nodejs
 "
 
 # The Debian packages of the game and the server.
@@ -51,6 +54,10 @@ for group in "$@"; do
   esac
   eval "packages=\"\$packages \$$name\""
 done
+
+case " $* " in
+  *" web "*) command -v npm >/dev/null 2>&1 || packages="$packages npm" ;;
+esac
 
 missing=""
 for p in $packages; do

@@ -76,7 +76,11 @@ TEST(GameScoreClient, SubmitsAndFetchesAgainstTheServer) {
   }
 
   // With no new entry the next exchange fetches, and sees another player's score.
-  ASSERT_TRUE(server.Store().Submit("Zintaro", "TOP", 99999, 1700000001));
+  ASSERT_EQ(testing::Post(server.Port(), testing::SubmitTarget("TOP", 99999, "Zintaro",
+                                                               build::kCheckMultiplier,
+                                                               build::kCheckAddend))
+                .status,
+            200);
   ASSERT_TRUE(client.Start(outcome));
   EXPECT_EQ(outcome.Wait(), 3);
   EXPECT_EQ(table.entries[0].score, 99999);

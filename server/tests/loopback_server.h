@@ -133,9 +133,10 @@ inline std::string FetchTarget(const std::string& game = "Zintaro") {
 }
 
 inline std::string SubmitTarget(const std::string& name, int32_t score,
-                                const std::string& game = "Zintaro") {
+                                const std::string& game = "Zintaro",
+                                int32_t multiplier = kMultiplier, int32_t addend = kAddend) {
   return FetchTarget(game) + "&init=" + name + "&score=" + std::to_string(score) +
-         "&special=" + std::to_string(SubmissionCheckValue(score, kMultiplier, kAddend));
+         "&special=" + std::to_string(SubmissionCheckValue(score, multiplier, addend));
 }
 
 // A plain TCP connection to the server, which sends exactly the bytes it is given and reads

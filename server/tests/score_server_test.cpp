@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "loopback_server.h"
+#include "test_database.h"
 
 namespace zintaro::server {
 namespace {
@@ -17,12 +18,13 @@ using testing::GameTable;
 using testing::LoopbackServer;
 using testing::Post;
 using testing::ReadLikeTheGame;
+using testing::StoreKind;
 using testing::SubmitTarget;
-using testing::TempDir;
 
-TEST(ScoreServer, AnswersSubmissionsAndFetchesWithTheTableTheGameReads) {
-  TempDir dir;
-  LoopbackServer server(dir.File("scores.db"));
+using ScoreServerOn = testing::StoreTest;
+
+TEST_P(ScoreServerOn, AnswersSubmissionsAndFetchesWithTheTableTheGameReads) {
+  LoopbackServer server(database.Name());
   ASSERT_TRUE(server.Ready());
 
   const testing::Reply empty = Post(server.Port(), FetchTarget());
@@ -52,9 +54,8 @@ TEST(ScoreServer, AnswersSubmissionsAndFetchesWithTheTableTheGameReads) {
   EXPECT_EQ(server.Store().Count("Zintaro"), 13);
 }
 
-TEST(ScoreServer, RefusesBadRequestsAndLeavesTheTableAlone) {
-  TempDir dir;
-  LoopbackServer server(dir.File("scores.db"));
+TEST_P(ScoreServerOn, RefusesBadRequestsAndLeavesTheTableAlone) {
+  LoopbackServer server(database.Name());
   ASSERT_TRUE(server.Ready());
   ASSERT_EQ(Post(server.Port(), SubmitTarget("KEEP", 1000)).status, 200);
   const std::string before = Post(server.Port(), FetchTarget()).body;
@@ -107,25 +108,23 @@ TEST(ScoreServer, RefusesBadRequestsAndLeavesTheTableAlone) {
   }
 }
 
-TEST(ScoreServer, KeepsTheTableAcrossARestart) {
-  TempDir dir;
+TEST_P(ScoreServerOn, KeepsTheTableAcrossARestart) {
   {
-    LoopbackServer first(dir.File("scores.db"));
+    LoopbackServer first(database.Name());
     ASSERT_TRUE(first.Ready());
     ASSERT_EQ(Post(first.Port(), SubmitTarget("ANN", 4242)).status, 200);
   }
-  LoopbackServer second(dir.File("scores.db"));
+  LoopbackServer second(database.Name());
   ASSERT_TRUE(second.Ready());
   GameTable expected = DefaultGameTable();
   expected[0] = {4242, "ANN"};
   EXPECT_EQ(ReadLikeTheGame(Post(second.Port(), FetchTarget()).body), expected);
 }
 
-TEST(ScoreServer, LimitsSubmissionsFromOneAddressButNotFetches) {
-  TempDir dir;
+TEST_P(ScoreServerOn, LimitsSubmissionsFromOneAddressButNotFetches) {
   ServerSettings settings = testing::TestSettings();
   settings.ratePerMinute = 3;
-  LoopbackServer server(dir.File("scores.db"), settings);
+  LoopbackServer server(database.Name(), settings);
   ASSERT_TRUE(server.Ready());
   for (int i = 1; i <= 3; ++i) ASSERT_EQ(Post(server.Port(), SubmitTarget("ANN", i)).status, 200);
   // Bad submissions count too, so the check value cannot be guessed at speed.
@@ -136,12 +135,11 @@ TEST(ScoreServer, LimitsSubmissionsFromOneAddressButNotFetches) {
   EXPECT_EQ(server.Store().Count("Zintaro"), 3);
 }
 
-TEST(ScoreServer, AnswersBusyBeyondItsConnectionsAndRecovers) {
-  TempDir dir;
+TEST_P(ScoreServerOn, AnswersBusyBeyondItsConnectionsAndRecovers) {
   ServerSettings settings = testing::TestSettings();
   settings.maxConnections = 2;
   settings.timeoutSeconds = 10;  // the idle peers are closed by the test, not timed out
-  LoopbackServer server(dir.File("scores.db"), settings);
+  LoopbackServer server(database.Name(), settings);
   ASSERT_TRUE(server.Ready());
   {
     testing::RawConnection first(server.Port());
@@ -169,9 +167,8 @@ TEST(ScoreServer, AnswersBusyBeyondItsConnectionsAndRecovers) {
   EXPECT_EQ(server.Store().Count("Zintaro"), 1);
 }
 
-TEST(ScoreServer, LosesNothingToConcurrentSubmissions) {
-  TempDir dir;
-  LoopbackServer server(dir.File("scores.db"));
+TEST_P(ScoreServerOn, LosesNothingToConcurrentSubmissions) {
+  LoopbackServer server(database.Name());
   ASSERT_TRUE(server.Ready());
   constexpr int kClients = 8;
   constexpr int kEach = 200;
@@ -205,6 +202,10 @@ TEST(ScoreServer, LosesNothingToConcurrentSubmissions) {
   }
   EXPECT_EQ(ReadLikeTheGame(Post(server.Port(), FetchTarget()).body), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ScoreServerOn,
+                         ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         testing::KindName);
 
 }  // namespace
 }  // namespace zintaro::server

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "loopback_server.h"
 
 namespace zintaro::server {
@@ -31,6 +33,7 @@ ServiceSettings Settings() {
   settings.games = {"Zintaro", "Other"};
   settings.checkMultiplier = 7919;
   settings.checkAddend = 104729;
+  settings.highestScore = std::numeric_limits<int32_t>::max();
   return settings;
 }
 
@@ -98,6 +101,29 @@ TEST(ReadQuery, RefusesWhatTheGameWouldNeverSend) {
     EXPECT_EQ(verdict.status, c.status) << c.what;
     EXPECT_FALSE(verdict.reason.empty()) << c.what;
   }
+}
+
+TEST(ReadQuery, RefusesScoresNoGameCanMake) {
+  ServiceSettings settings = Settings();
+  settings.highestScore = MostPointsInAGame();
+  const auto submit = [&](int32_t score) {
+    return ReadQuery({{"game", "Zintaro"},
+                      {"init", "ANN"},
+                      {"score", std::to_string(score)},
+                      {"special", std::to_string(SubmissionCheckValue(score, 7919, 104729))}},
+                     settings);
+  };
+  EXPECT_EQ(submit(settings.highestScore).status, 200);
+  const QueryVerdict above = submit(settings.highestScore + 1);
+  EXPECT_EQ(above.status, 403);
+  EXPECT_FALSE(above.reason.empty());
+}
+
+TEST(MostPointsInAGame, IsEveryBoardTakenAsOneGroupWithItsColoursAndBonus) {
+  // Worked out by hand over the 33 levels: the first is 5 by 6 blocks of three colours with a
+  // bonus of 10 (478 points), the last 22 by 25 blocks of seven with a bonus of 100.
+  EXPECT_EQ(MostPointsInAGame(), 1207338);
+  EXPECT_EQ(ServiceSettings{}.highestScore, MostPointsInAGame()) << "servers refuse by default";
 }
 
 TEST(FormatReply, SendsTenPairsWorstFirstSoTheGameEndsBestFirst) {

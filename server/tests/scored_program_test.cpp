@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "loopback_server.h"
+#include "test_database.h"
 #include "score_service.h"
 #include "score_settings.h"
 
@@ -108,14 +109,14 @@ class ScoredProcess {
 };
 
 std::string BuildSubmitTarget(const std::string& name, int32_t score) {
-  return testing::FetchTarget() + "&init=" + name + "&score=" + std::to_string(score) +
-         "&special=" +
-         std::to_string(SubmissionCheckValue(score, build::kCheckMultiplier, build::kCheckAddend));
+  return testing::SubmitTarget(name, score, "Zintaro", build::kCheckMultiplier,
+                               build::kCheckAddend);
 }
 
-TEST(ScoredProgram, ServesWithTheBuildsCheckAndStopsCleanlyOnSignals) {
-  TempDir dir;
-  const std::vector<std::string> args = {"--db", dir.File("scores.db"), "--listen", "127.0.0.1:0"};
+using ScoredProgramOn = testing::StoreTest;
+
+TEST_P(ScoredProgramOn, ServesWithTheBuildsCheckAndStopsCleanlyOnSignals) {
+  const std::vector<std::string> args = {"--db", database.Name(), "--listen", "127.0.0.1:0"};
   {
     ScoredProcess scored(args);
     const int port = scored.ListeningPort();
@@ -136,12 +137,28 @@ TEST(ScoredProgram, ServesWithTheBuildsCheckAndStopsCleanlyOnSignals) {
   EXPECT_EQ(scored.StopWith(SIGINT), 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Stores, ScoredProgramOn,
+                         ::testing::Values(testing::StoreKind::Sqlite,
+                                           testing::StoreKind::Postgres),
+                         testing::KindName);
+
 TEST(ScoredProgram, RefusesToStartOnAWrongCommandLineOrDatabase) {
   TempDir dir;
   ScoredProcess noDatabase({"--listen", "127.0.0.1:0"});
   EXPECT_EQ(noDatabase.WaitForExit(), 2);
   ScoredProcess badFolder({"--db", dir.File("missing/scores.db"), "--listen", "127.0.0.1:0"});
   EXPECT_EQ(badFolder.WaitForExit(), 1);
+  // A database URI may hold a password, so what the program says leaves the URI out.
+  ScoredProcess unreachable({"--db",
+                             "postgresql://zintaro:Secret42@/scores?host=" + dir.File("nothing"),
+                             "--listen", "127.0.0.1:0"});
+  EXPECT_EQ(unreachable.WaitForExit(), 1);
+  int lines = 0;
+  while (const std::optional<std::string> line = unreachable.NextLine()) {
+    EXPECT_EQ(line->find("Secret42"), std::string::npos) << *line;
+    ++lines;
+  }
+  EXPECT_GT(lines, 0) << "the program says why it stopped";
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ TEST(ParseOptions, ReadsAFullCommandLineAndKeepsSafeDefaults) {
 
   const auto full = ParseOptions({"--listen", "[::1]:0", "--db", "/var/lib/s.db", "--game", "A",
                                   "--game", "B-2", "--rate", "120", "--max-connections", "50",
-                                  "--max-per-address", "4"},
+                                  "--max-per-address", "4", "--trust-proxy", "10.0.0.0/8",
+                                  "--trust-proxy", "::1"},
                                  error);
   ASSERT_TRUE(full) << error;
   EXPECT_EQ(full->database, "/var/lib/s.db");
@@ -27,6 +28,8 @@ TEST(ParseOptions, ReadsAFullCommandLineAndKeepsSafeDefaults) {
   EXPECT_EQ(full->ratePerMinute, 120);
   EXPECT_EQ(full->maxConnections, 50u);
   EXPECT_EQ(full->maxPerAddress, 4u);
+  EXPECT_FALSE(full->trustedProxies.Empty());
+  EXPECT_TRUE(defaults->trustedProxies.Empty()) << "no proxy is trusted unless named";
 }
 
 TEST(ParseOptions, RefusesWrongCommandLines) {
@@ -46,6 +49,9 @@ TEST(ParseOptions, RefusesWrongCommandLines) {
       {"--db", "s.db", "--max-per-address", "0"},
       {"--db", "s.db", "--game", "two words"},
       {"--db", "s.db", "--game", "a&b=c"},
+      {"--db", "s.db", "--trust-proxy", "10.0.0.0/33"},
+      {"--db", "s.db", "--trust-proxy", "proxy.example"},
+      {"--db", "s.db", "--trust-proxy", "10.0.0.0/"},
   };
   for (const auto& args : cases) {
     std::string error;

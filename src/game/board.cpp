@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "game/block_symbols.h"
+
 namespace zintaro {
 namespace {
 
@@ -53,8 +55,8 @@ bool Board::Setup(uint8_t size) {
   Release();
   if (size < smallestBlockSize || size > largestBlockSize) return false;
   blockSize = size;
-  columns = static_cast<uint8_t>(screenWidth / blockSize);
-  rows = static_cast<uint8_t>((screenHeight - topMargin) / blockSize);
+  columns = ColumnsFor(blockSize);
+  rows = RowsFor(blockSize);
   leftMargin = static_cast<uint8_t>((screenWidth - columns * blockSize) / 2);
   cells.assign(static_cast<std::size_t>(columns) * rows, Cell{});
   for (int32_t row = 0; row < rows; ++row) {
@@ -146,22 +148,48 @@ bool Board::Select() {
   const int32_t count = MarkGroup(cursorColumn, cursorRow);
   step = 1;
   if (count == 0) return false;
-  levelScore = AddScore(levelScore, colours + static_cast<int64_t>(count) * (count + 1) / 2);
+  levelScore = AddScore(levelScore, GroupPoints(count, colours));
   return true;
 }
 
 int32_t Board::MarkGroup(int32_t column, int32_t row) {
+  std::array<bool, maxCells> inGroup{};
+  const int32_t count = FindGroup(column, row, inGroup);
+  if (count == 0) return 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (inGroup[i]) cells[i].state |= Cell::Marked;
+  }
+
+  // Everything above the lowest marked block of a column falls into the gaps.
+  for (int32_t c = 0; c < columns; ++c) {
+    bool markedBelow = false;
+    for (int32_t r = rows - 1; r >= 0; --r) {
+      Cell& cell = At(c, r);
+      if (!cell.IsBlock()) continue;
+      if (cell.Is(Cell::Marked)) {
+        markedBelow = true;
+      } else if (markedBelow) {
+        cell.StartFalling();
+      }
+    }
+  }
+  return count;
+}
+
+int32_t Board::FindGroup(int32_t column, int32_t row, std::array<bool, maxCells>& inGroup) const {
   if (!Usable() || !InGrid(column, row)) return 0;
-  Cell& start = At(column, row);
+  const Cell& start = At(column, row);
   // A lone block has no links and is never a group.
   if (!start.IsBlock() || start.Is(Cell::Marked) || start.links == 0) return 0;
 
-  // Each block is marked as it is pushed, so it is pushed once and the stack never holds more
+  // Each block is taken in as it is pushed, so it is pushed once and the stack never holds more
   // than the grid's cells. The whole group is found, detours round other colours included.
+  std::array<bool, maxCells> found{};
   std::array<uint16_t, maxCells> pending;
   std::size_t top = 0;
-  start.state |= Cell::Marked;
-  pending[top++] = static_cast<uint16_t>(Index(column, row));
+  const std::size_t startIndex = Index(column, row);
+  found[startIndex] = true;
+  pending[top++] = static_cast<uint16_t>(startIndex);
   int32_t count = 1;
 
   struct Neighbour {
@@ -183,27 +211,16 @@ int32_t Board::MarkGroup(int32_t column, int32_t row) {
       const int32_t nextColumn = here + neighbour.dColumn;
       const int32_t nextRow = hereRow + neighbour.dRow;
       if (!InGrid(nextColumn, nextRow)) continue;
-      Cell& next = At(nextColumn, nextRow);
-      if (!next.IsBlock() || next.Is(Cell::Marked)) continue;
-      next.state |= Cell::Marked;
-      pending[top++] = static_cast<uint16_t>(Index(nextColumn, nextRow));
+      const std::size_t next = Index(nextColumn, nextRow);
+      if (found[next] || !cells[next].IsBlock() || cells[next].Is(Cell::Marked)) continue;
+      found[next] = true;
+      pending[top++] = static_cast<uint16_t>(next);
       ++count;
     }
   }
-
-  // Everything above the lowest marked block of a column falls into the gaps.
-  for (int32_t c = 0; c < columns; ++c) {
-    bool markedBelow = false;
-    for (int32_t r = rows - 1; r >= 0; --r) {
-      Cell& cell = At(c, r);
-      if (!cell.IsBlock()) continue;
-      if (cell.Is(Cell::Marked)) {
-        markedBelow = true;
-      } else if (markedBelow) {
-        cell.StartFalling();
-      }
-    }
-  }
+  // A block whose links point only at blocks that cannot join it stands alone after all.
+  if (count < 2) return 0;
+  inGroup = found;
   return count;
 }
 
@@ -217,12 +234,14 @@ bool Board::SingleColoursOnly() const {
   return true;
 }
 
-void Board::Draw(Surface& surface) const {
+void Board::Draw(Surface& surface, const BoardLook& look) const {
   surface.Clear(0);
   const int32_t size = blockSize;
   for (const Cell& cell : cells) {
-    if (cell.IsBlock())
-      surface.FillRect(cell.x, cell.y, cell.x + size, cell.y + size, PaletteColour(cell.colour));
+    if (!cell.IsBlock()) continue;
+    surface.FillRect(cell.x, cell.y, cell.x + size, cell.y + size, PaletteColour(cell.colour));
+    // Inside the square, clear of its edge lines, so linked blocks still read as one shape.
+    if (look.symbols) DrawBlockSymbol(surface, cell.x, cell.y, size, cell.colour);
   }
   // Lines go only where a block has no same-coloured neighbour above or to its left, so a group
   // reads as one merged shape. Both end points are drawn, touching the next square's corner.
@@ -235,14 +254,38 @@ void Board::Draw(Surface& surface) const {
   }
   if (cells.empty()) return;
   // The cursor follows the grid position, not the pixel positions of moving blocks.
-  const int32_t cx = (cursorColumn * size + leftMargin + 1) & 0xFF;
-  const int32_t cy = (cursorRow * size + topMargin + 1) & 0xFF;
-  const int32_t e = size - 2;
-  constexpr Colour white = 0xFFFF;
-  surface.DrawLine(cx, cy, cx + e, cy, white);
-  surface.DrawLine(cx + e, cy, cx + e, cy + e, white);
-  surface.DrawLine(cx + e, cy + e, cx, cy + e, white);
-  surface.DrawLine(cx, cy, cx, cy + e, white);
+  // A wider frame grows inwards, one square inside the last.
+  for (int32_t inset = 1; inset <= look.cursorWidth && 2 * inset < size; ++inset) {
+    const int32_t cx = (cursorColumn * size + leftMargin + inset) & 0xFF;
+    const int32_t cy = (cursorRow * size + topMargin + inset) & 0xFF;
+    const int32_t e = size - 2 * inset;
+    constexpr Colour white = 0xFFFF;
+    surface.DrawLine(cx, cy, cx + e, cy, white);
+    surface.DrawLine(cx + e, cy, cx + e, cy + e, white);
+    surface.DrawLine(cx + e, cy + e, cx, cy + e, white);
+    surface.DrawLine(cx, cy, cx, cy + e, white);
+  }
+}
+
+void Board::DrawGroupOutline(Surface& surface, const std::array<bool, maxCells>& inGroup,
+                             Colour colour) const {
+  if (!Usable()) return;
+  const auto member = [&](int32_t column, int32_t row) {
+    return InGrid(column, row) && inGroup[Index(column, row)];
+  };
+  const int32_t last = blockSize - 1;
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t column = 0; column < columns; ++column) {
+      if (!member(column, row)) continue;
+      const Cell& cell = At(column, row);
+      const int32_t x = cell.x;
+      const int32_t y = cell.y;
+      if (!member(column, row - 1)) surface.DrawLine(x, y, x + last, y, colour);
+      if (!member(column, row + 1)) surface.DrawLine(x, y + last, x + last, y + last, colour);
+      if (!member(column - 1, row)) surface.DrawLine(x, y, x, y + last, colour);
+      if (!member(column + 1, row)) surface.DrawLine(x + last, y, x + last, y + last, colour);
+    }
+  }
 }
 
 bool Board::ShrinkStep(Surface& surface) {

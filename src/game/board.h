@@ -13,6 +13,12 @@
 
 namespace zintaro {
 
+// What the board's picture carries beyond the plain blocks and cursor: the player's aids.
+struct BoardLook {
+  int32_t cursorWidth = 1;  // pixels of the cursor's frame, from the outside in
+  bool symbols = false;     // each colour's symbol on its blocks
+};
+
 class Board {
  public:
   // The screen the grid is laid out on; the score line takes the top topMargin rows.
@@ -40,6 +46,18 @@ class Board {
 
   Board() = default;
 
+  // The grid a block size lays out: as many whole blocks as fit beside and below the score line.
+  static constexpr uint8_t ColumnsFor(uint8_t size) {
+    return size == 0 ? 0 : static_cast<uint8_t>(screenWidth / size);
+  }
+  static constexpr uint8_t RowsFor(uint8_t size) {
+    return size == 0 ? 0 : static_cast<uint8_t>((screenHeight - topMargin) / size);
+  }
+  // What removing a group of count blocks is worth on a board of colours colours.
+  static constexpr int64_t GroupPoints(int64_t count, uint8_t colours) {
+    return colours + count * (count + 1) / 2;
+  }
+
   // Lays out the grid for a block size and allocates its cells; the cursor stays where it was.
   // False, and no cells, for a block size outside smallestBlockSize..largestBlockSize.
   bool Setup(uint8_t size);
@@ -62,12 +80,18 @@ class Board {
   bool Select();
   // Marks the group at a cell and returns its size; 0 when there is no group of two or more.
   int32_t MarkGroup(int32_t column, int32_t row);
+  // The group at a cell, marking nothing: its size, with inGroup set for its cells by index; 0,
+  // and inGroup untouched, when there is no group of two or more.
+  int32_t FindGroup(int32_t column, int32_t row, std::array<bool, maxCells>& inGroup) const;
 
   // True when no colour occurs on two or more blocks.
   bool SingleColoursOnly() const;
 
   // The board at rest with its cursor, over a cleared picture.
-  void Draw(Surface& surface) const;
+  void Draw(Surface& surface, const BoardLook& look = {}) const;
+  // A line in `colour` round the inside of the group's edge, where its blocks meet anything else.
+  void DrawGroupOutline(Surface& surface, const std::array<bool, maxCells>& inGroup,
+                        Colour colour) const;
 
   // One frame of each removal stage; true while the stage has work left. ShrinkStep draws the
   // shrinking blocks over the picture already on the surface.

@@ -28,6 +28,8 @@ struct Cell {
   uint8_t x = 0;
   uint8_t y = 0;
 
+  bool operator==(const Cell&) const = default;
+
   bool IsBlock() const { return (state & Empty) == 0; }
   bool Is(uint8_t bits) const { return (state & bits) != 0; }
 

@@ -1,8 +1,12 @@
 // The level tables, indexed by difficulty.
 #include "game/levels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
+
+#include "game/board.h"
 
 namespace zintaro {
 namespace {
@@ -28,6 +32,9 @@ constexpr std::array<std::array<uint8_t, kLongestRow>, kLastDifficulty + 1> kLev
     {0, 29, 30, 31, 32, 33, kGameFinished},
 }};
 
+// Clearing every block is worth this many points times the difficulty.
+constexpr int32_t kClearBonusStep = 10;
+
 }  // namespace
 
 uint8_t BlockSizeFor(uint8_t difficulty) {
@@ -41,6 +48,24 @@ uint8_t LevelLimit(uint8_t difficulty) {
 uint8_t LevelNumber(uint8_t difficulty, uint8_t levelIndex) {
   if (difficulty > kLastDifficulty || levelIndex > LevelLimit(difficulty)) return 0;
   return kLevelNumbers[difficulty][levelIndex];
+}
+
+uint8_t ColoursAt(uint8_t levelIndex) { return static_cast<uint8_t>(levelIndex + 2); }
+
+int32_t ClearBonus(uint8_t difficulty) { return kClearBonusStep * difficulty; }
+
+int32_t MostPointsInAGame() {
+  int64_t total = 0;
+  for (uint8_t difficulty = kFirstDifficulty; difficulty <= kLastDifficulty; ++difficulty) {
+    const uint8_t size = BlockSizeFor(difficulty);
+    const int64_t blocks = int64_t{Board::ColumnsFor(size)} * Board::RowsFor(size);
+    // The board's colours clamp as the board itself clamps them when it is dealt.
+    for (uint8_t level = 1; level < LevelLimit(difficulty); ++level) {
+      const auto colours = std::min<size_t>(ColoursAt(level), Board::palette.size());
+      total += Board::GroupPoints(blocks, static_cast<uint8_t>(colours)) + ClearBonus(difficulty);
+    }
+  }
+  return static_cast<int32_t>(std::min<int64_t>(total, std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace zintaro

@@ -19,4 +19,13 @@ uint8_t LevelLimit(uint8_t difficulty);
 // after it, kGameFinished for the last one. 0 for any level a difficulty does not have.
 uint8_t LevelNumber(uint8_t difficulty, uint8_t levelIndex);
 
+// How many colours a level's board is dealt: two more than its level index.
+uint8_t ColoursAt(uint8_t levelIndex);
+// What clearing every block of a board is worth at a difficulty.
+int32_t ClearBonus(uint8_t difficulty);
+
+// The most a whole game can score: from the first difficulty on, every level's board taken as
+// one group, with its colours and the clear bonus. No played game ends above it.
+int32_t MostPointsInAGame();
+
 }  // namespace zintaro

@@ -111,6 +111,10 @@ void Surface::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Colour co
 }
 
 bool Surface::Darken(uint32_t amount, bool red, bool green, bool blue) {
+  return Darken(Rect{0, width, 0, height}, amount, red, green, blue);
+}
+
+bool Surface::Darken(const Rect& area, uint32_t amount, bool red, bool green, bool blue) {
   const int a = static_cast<int>(amount & 0xFF);
   bool done = true;
   auto lower = [&](uint8_t& v) {
@@ -118,12 +122,19 @@ bool Surface::Darken(uint32_t amount, bool red, bool green, bool blue) {
     v = static_cast<uint8_t>(v - a > 0 ? v - a : 0);
     done = false;
   };
-  for (Colour& pixel : pixels) {
-    Rgb c = UnpackRgb565(pixel);
-    if (red) lower(c.red);
-    if (green) lower(c.green);
-    if (blue) lower(c.blue);
-    pixel = PackRgb565(c.red, c.green, c.blue);
+  const int32_t left = std::max(area.left, 0);
+  const int32_t right = std::min(area.right, width);
+  const int32_t top = std::max(area.top, 0);
+  const int32_t bottom = std::min(area.bottom, height);
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t x = left; x < right; ++x) {
+      Colour& pixel = pixels[Index(x, y)];
+      Rgb c = UnpackRgb565(pixel);
+      if (red) lower(c.red);
+      if (green) lower(c.green);
+      if (blue) lower(c.blue);
+      pixel = PackRgb565(c.red, c.green, c.blue);
+    }
   }
   return done;
 }

@@ -38,6 +38,8 @@ class Surface {
   void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Colour colour);
   // Returns true when every selected channel of every pixel was already 0 before the call.
   bool Darken(uint32_t amount, bool red, bool green, bool blue);
+  // The same over the part of `area` that lies on the surface.
+  bool Darken(const Rect& area, uint32_t amount, bool red, bool green, bool blue);
   // Cuts rect to the clip rectangle; false (rect untouched) when nothing of it is inside.
   bool Clip(Rect& rect) const;
 

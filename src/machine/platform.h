@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "machine/connection.h"
 #include "machine/http_client.h"
@@ -73,6 +75,13 @@ class Platform {
 
   virtual Registry& Settings() = 0;
   virtual WaveOut& Wave() = 0;
+
+  // One line about a failure the player has to know of beyond what the screen shows (a file
+  // that could not be saved), for whoever watches the program: standard error unless a machine
+  // keeps such lines elsewhere.
+  virtual void ReportProblem(std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  }
 
   // The score exchange's side of the machine: the data connection (one for the whole program),
   // a new HTTP client, and the score server as "host[:port]".

@@ -164,7 +164,7 @@ void ScoreClient::WorkerBody() {
   if (ok) {
     Report(ExchangeStatus::Exchanging);
     ok = serverValid_ && http_ != nullptr && http_->OpenServer(server_.host, server_.port) &&
-         (table_.newEntryIndex == -1 ? Fetch() : Submit());
+         (table_.SubmitPending() ? Submit() : Fetch());
   }
   if (!cancelled_.load() && ok) table_.newEntryIndex = -1;
   // Done before the last status goes out, so that a screen which sees it may start the next
@@ -214,7 +214,7 @@ void ScoreClient::ReleaseConnection() {
 
 bool ScoreClient::Submit() {
   const int32_t i = table_.newEntryIndex;
-  if (i < 0 || i >= HighscoreTable::kEntryCount) return false;
+  if (!table_.SubmitPending() || i < 0 || i >= HighscoreTable::kEntryCount) return false;
   const HighscoreEntry& entry = table_.entries[static_cast<size_t>(i)];
   const int32_t check =
       SubmissionCheckValue(entry.score, build::kCheckMultiplier, build::kCheckAddend);

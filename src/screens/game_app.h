@@ -1,9 +1,12 @@
 // The game application: the current screen, its frames and keys, and the fade between screens.
 //
-// It also owns what every screen shares: the font, the settings and the highscore table.
+// It also owns what every screen shares: the font, the settings, the player's aids and the
+// highscore table.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "gfx/font.h"
 #include "screens/screen.h"
@@ -11,6 +14,7 @@
 #include "screens/screen_id.h"
 #include "shell/application.h"
 #include "store/highscore_table.h"
+#include "store/player_aids.h"
 #include "store/settings.h"
 
 namespace zintaro {
@@ -20,8 +24,8 @@ class GameApp : public Application {
   static constexpr int32_t kWidth = 176;
   static constexpr int32_t kHeight = 220;
 
-  // Loads the font, the settings and the highscore table from the game folder and asks for the
-  // intro. `makeScreen` makes the screens; tests give their own.
+  // Loads the font, the settings, the aids and the highscore table from the game folder and asks
+  // for the intro. `makeScreen` makes the screens; tests give their own.
   explicit GameApp(platform::Platform& platform, ScreenFactory makeScreen = CreateScreen);
   ~GameApp() override;
 
@@ -33,6 +37,14 @@ class GameApp : public Application {
   void KeyUp(KeyCode code) override;
   void KeyDown(KeyCode code) override;
 
+  // Write the options (the settings and the aids) and the highscore table to their files in the
+  // data folder. False, with the failure reported to the machine, when a file could not be
+  // written: the screen that asked then says so itself.
+  bool SaveSettings();
+  bool SaveHighscores();
+  // Tells the machine that `what` ("the game") could not be saved to `path`.
+  void ReportSaveFailure(std::string_view what, const std::string& path);
+
   bool SwitchPending() const { return (flags & kSwitchPending) != 0; }
   ScreenId PendingScreen() const { return pendingScreen; }
   // None only before the first frame.
@@ -40,9 +52,12 @@ class GameApp : public Application {
 
   Font font;
   Settings settings;
+  PlayerAids aids;
   HighscoreTable highscores;
 
  private:
+  bool Heard(KeyCode code) const;
+
   ScreenId pendingScreen = ScreenId::Intro;
   std::unique_ptr<Screen> currentScreen;
   ScreenFactory factory;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "game/levels.h"
 #include "screens/game_app.h"
@@ -17,6 +18,9 @@ namespace {
 
 constexpr Colour kWhite = 0xFFFF;
 constexpr Colour kRed = 0xF800;
+constexpr Colour kBlack = 0;
+// The previewed group's points stand out from the rest of the score line.
+constexpr Colour kPreviewColour = 0xFFE0;
 constexpr int32_t kScoreLineY = 4;
 constexpr int32_t kSavingY = 152;
 constexpr int32_t kFinishedY = 80;
@@ -29,9 +33,17 @@ constexpr std::array<std::string_view, 4> kMenuItems = {"SAVE AND QUIT", "QUIT G
 // saving message.
 constexpr uint32_t kMenuDim = 80;
 constexpr uint32_t kSavingDim = 100;
-// Clearing every block is worth this many points times the difficulty.
-constexpr int32_t kEmptyBoardBonus = 10;
+// The messages over a lost and a cleared level; "Level cleared" stands about a second.
+constexpr std::string_view kLostMessage = "No moves left\nAny key: try again";
+constexpr std::string_view kClearedMessage = "Level cleared";
+constexpr int32_t kMessageY = 100;
+constexpr int32_t kClearedFrames = 60;
+// The dark band under menu items and messages reaches this far beyond their text.
+constexpr int32_t kBandMargin = 6;
+// On blocks this small a one-pixel cursor is lost among the colours.
+constexpr uint8_t kLargestSmallBlock = 12;
 constexpr const char* kSaveFile = "save.dat";
+constexpr std::string_view kSaveFailedText = "Could not save the game";
 
 enum RemovalStage : int8_t { kIdle = 0, kRemoving = 1, kFalling = 2, kClosing = 3, kChecking = 4 };
 
@@ -40,6 +52,33 @@ void AddPoints(int32_t& total, int64_t points) {
   const int64_t sum = static_cast<int64_t>(total) + points;
   total = static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// A black band in the middle of the picture, under text centred from `top` to `bottom` whose
+// widest line is `width` pixels.
+void DrawBand(Surface& picture, int32_t top, int32_t bottom, int32_t width) {
+  const int32_t centre = picture.Width() / 2;
+  const int32_t half = width / 2 + kBandMargin;
+  picture.FillRect(centre - half, top - kBandMargin / 2, centre + half, bottom + kBandMargin / 2,
+                   kBlack);
+}
+
+int32_t WidestLine(const Font& font, std::string_view text) {
+  int32_t widest = 0;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    widest = std::max(widest, font.TextLineWidth(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return widest;
+}
+
+// White text centred on a band of its own.
+void DrawMessage(Surface& picture, Font& font, int32_t top, std::string_view text) {
+  const auto lines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  DrawBand(picture, top, top + lines * font.LineSpacing(), WidestLine(font, text));
+  font.SetColour(kWhite);
+  font.DrawTextCentred(top, text, picture);
 }
 
 }  // namespace
@@ -75,13 +114,17 @@ void GameScreen::Leave() {
 
 void GameScreen::NewLevel() {
   stopped = false;
-  board.Generate(static_cast<uint8_t>(levelIndex + 2), owner.TickCount());
+  undoHistory.Clear();
+  clearedFrames = 0;
+  board.Generate(ColoursAt(levelIndex), owner.TickCount());
   phase = kIdle;
   Changed();
   Frame();
 }
 
 void GameScreen::LevelComplete() {
+  // Nothing of a banked level can be taken back, also while it still stands lost on the screen.
+  undoHistory.Clear();
   AddPoints(totalScore, board.levelScore);
   // Banked: a lost level stays on screen after "1", and a second "1" must not count it again.
   board.levelScore = 0;
@@ -98,6 +141,7 @@ void GameScreen::LevelComplete() {
     finished = true;
     // A menu left open would hide the message and hold on to keys the end of the game needs.
     paused = false;
+    saveFailed = false;
     return;
   }
   levelIndex = 1;
@@ -117,19 +161,67 @@ void GameScreen::Frame() {
   }
   RunRemoval();
   if (stopped && finished) return;
+  // "Level cleared" stands its time; the frame that takes it away draws the board again.
+  if (clearedFrames > 0 && --clearedFrames == 0) Changed();
   if (!pictureStale) return;
   pictureStale = false;
 
-  Surface& picture = owner.backBuffer;
-  if (phase != kRemoving) {
-    board.Draw(picture);
+  DrawPlay(owner.backBuffer, false);
+}
+
+void GameScreen::DrawPlay(Surface& picture, bool wholeBoard) {
+  if (wholeBoard || phase != kRemoving) {
+    board.Draw(picture, Look());
     boardHidden = false;
   }
+  DrawPreview(picture);
+  DrawScoreLine(picture);
+  DrawLevelMessages(picture);
+}
+
+BoardLook GameScreen::Look() const {
+  BoardLook look;
+  if (owner.aids.hints && board.blockSize <= kLargestSmallBlock) look.cursorWidth = 2;
+  look.symbols = owner.aids.blockSymbols;
+  return look;
+}
+
+void GameScreen::DrawPreview(Surface& picture) {
+  previewPoints = -1;
+  // Only a board at rest has links, and with them groups.
+  if (!owner.aids.groupPreview || phase != kIdle || stopped) return;
+  std::array<bool, Board::maxCells> group{};
+  const int32_t count = board.FindGroup(board.cursorColumn, board.cursorRow, group);
+  if (count == 0) return;
+  board.DrawGroupOutline(picture, group, kWhite);
+  previewPoints = Board::GroupPoints(count, board.colours);
+}
+
+void GameScreen::DrawScoreLine(Surface& picture) {
   // The strip above the grid holds nothing but the score line. A shrink frame keeps the last
   // picture, whose older score would show through the new one's glyphs.
   picture.FillRect(0, 0, picture.Width(), Board::topMargin, 0);
-  owner.font.SetColour(kWhite);
-  owner.font.DrawTextCentred(kScoreLineY, ScoreLine(), picture);
+  Font& font = owner.font;
+  font.SetColour(kWhite);
+  const std::string line = ScoreLine();
+  font.DrawTextCentred(kScoreLineY, line, picture);
+  if (previewPoints < 0) return;
+  // The points stand where the level score would; drawn again over it, they take another colour.
+  const std::string before = ScoreLineStart();
+  const int32_t x = (picture.Width() >> 1) - (font.TextLineWidth(line) >> 1) +
+                    font.TextLineWidth(before);
+  font.SetColour(kPreviewColour);
+  font.DrawTextLine(x, kScoreLineY, LevelField(), picture);
+  font.SetColour(kWhite);
+}
+
+void GameScreen::DrawLevelMessages(Surface& picture) {
+  if (!owner.aids.hints) return;
+  if (stopped && !finished) {
+    DrawMessage(picture, owner.font, kMessageY, kLostMessage);
+    return;
+  }
+  if (clearedFrames > 0) DrawMessage(picture, owner.font, kMessageY, kClearedMessage);
 }
 
 void GameScreen::RunRemoval() {
@@ -137,7 +229,7 @@ void GameScreen::RunRemoval() {
     case kRemoving:
       // The shrink paints only the shrinking blocks, over whatever the last frame left.
       if (boardHidden) {
-        board.Draw(owner.backBuffer);
+        board.Draw(owner.backBuffer, Look());
         boardHidden = false;
       }
       if (!board.ShrinkStep(owner.backBuffer)) phase = kFalling;
@@ -172,43 +264,80 @@ void GameScreen::CheckLevel() {
     phase = kIdle;
     return;
   }
-  if (remaining == 0) AddPoints(totalScore, kEmptyBoardBonus * difficulty);
+  if (remaining == 0) AddPoints(totalScore, ClearBonus(difficulty));
   LevelComplete();
   if (finished) return;
   NewLevel();
   phase = kIdle;
+  if (owner.aids.hints) clearedFrames = kClearedFrames;
 }
 
 void GameScreen::DrawMenu() {
+  Font& font = owner.font;
+  if (owner.aids.hints) {
+    int32_t widest = 0;
+    for (std::string_view item : kMenuItems) widest = std::max(widest, font.TextLineWidth(item));
+    const auto lastTop = kMenuTop + kMenuSpacing * static_cast<int32_t>(kMenuItems.size() - 1);
+    DrawBand(owner.backBuffer, kMenuTop, lastTop + font.LineSpacing(), widest);
+  }
   for (size_t item = 0; item < kMenuItems.size(); ++item) {
     owner.font.SetColour(item == menuSelection ? kRed : kWhite);
     owner.font.DrawTextCentred(kMenuTop + kMenuSpacing * static_cast<int32_t>(item),
                                kMenuItems[item], owner.backBuffer);
   }
+  if (!saveFailed) return;
+  if (owner.aids.hints) {
+    DrawMessage(owner.backBuffer, font, kSavingY, kSaveFailedText);
+  } else {
+    font.SetColour(kWhite);
+    font.DrawTextCentred(kSavingY, kSaveFailedText, owner.backBuffer);
+  }
 }
 
 std::string GameScreen::ScoreLine() const {
-  std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(), "%.7d    %.4d    %.2d    %.2d", totalScore,
-                board.levelScore, LevelNumber(difficulty, levelIndex), difficulty);
+  std::array<char, 32> rest{};
+  std::snprintf(rest.data(), rest.size(), "    %.2d    %.2d", LevelNumber(difficulty, levelIndex),
+                difficulty);
+  return ScoreLineStart() + LevelField() + rest.data();
+}
+
+std::string GameScreen::ScoreLineStart() const {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.7d    ", totalScore);
   return text.data();
 }
 
+std::string GameScreen::LevelField() const {
+  std::array<char, 32> text{};
+  const long long points = previewPoints >= 0 ? previewPoints : board.levelScore;
+  std::snprintf(text.data(), text.size(), "%.4lld", points);
+  return text.data();
+}
+
+bool GameScreen::Assisted() const { return (reserved & kAssistedGame) != 0; }
+
 void GameScreen::KeyDown(KeyCode code) {
   if (leaving) return;
+  if (clearedFrames > 0) {
+    // The message goes with the first key; a shrink then starts from a whole board again.
+    clearedFrames = 0;
+    boardHidden = true;
+  }
 
-  if (code == KeyCode::Key1) {
+  if (code == KeyCode::Undo && owner.aids.undo) {
+    if (!paused) TakeBack();
+  } else if (code == KeyCode::Key1) {
     if (finished) return;
     LevelComplete();
     // The game is over, or the level was lost before: the next key starts what comes next.
     if (stopped) return;
     NewLevel();
   } else if (code == KeyCode::Back && !stopped) {
-    paused = !paused;
-    if (paused) {
+    if (!paused) {
+      paused = true;
       owner.backBuffer.Darken(kMenuDim, true, true, true);
     } else {
-      boardHidden = true;
+      CloseMenu();
     }
   } else if (paused) {
     switch (code) {
@@ -246,13 +375,7 @@ void GameScreen::KeyDown(KeyCode code) {
         board.MoveCursor(0, 1);
         break;
       case KeyCode::Action:
-        if (board.Select()) {
-          PlayClip(selectClip);
-          board.ClearLinks();
-          phase = kRemoving;
-        } else {
-          PlayClip(slideClip);
-        }
+        SelectGroup();
         break;
       default:
         break;
@@ -266,6 +389,29 @@ void GameScreen::Changed() {
   owner.SetRedraw();
 }
 
+void GameScreen::SelectGroup() {
+  const bool remember = owner.aids.undo;
+  BoardState before;
+  if (remember) before = StateOf(board);
+  if (!board.Select()) {
+    PlayClip(slideClip);
+    return;
+  }
+  if (remember) undoHistory.Push(std::move(before));
+  PlayClip(selectClip);
+  board.ClearLinks();
+  phase = kRemoving;
+}
+
+void GameScreen::TakeBack() {
+  // A lost level can be taken back too; a finished game cannot.
+  if (finished || !undoHistory.TakeBack(board)) return;
+  phase = kIdle;
+  stopped = false;
+  boardHidden = true;
+  reserved |= kAssistedGame;
+}
+
 void GameScreen::MenuAction() {
   switch (menuSelection) {
     case kSaveAndQuit:
@@ -275,7 +421,13 @@ void GameScreen::MenuAction() {
         owner.font.SetColour(kWhite);
         owner.font.DrawTextCentred(kSavingY, "Saving....please wait", picture);
         owner.Present();
-        SaveGame();
+        if (!SaveGame()) {
+          // Nothing is lost yet: the menu stays, dimmed over the game as before, and says so.
+          saveFailed = true;
+          DrawPlay(picture, true);
+          picture.Darken(kMenuDim, true, true, true);
+          break;
+        }
       }
       SwitchTo(ScreenId::MainMenu);
       break;
@@ -285,14 +437,18 @@ void GameScreen::MenuAction() {
       break;
     case kRestartLevel:
       NewLevel();
-      paused = false;
-      boardHidden = true;
+      CloseMenu();
       break;
     default:
-      paused = false;
-      boardHidden = true;
+      CloseMenu();
       break;
   }
+}
+
+void GameScreen::CloseMenu() {
+  paused = false;
+  saveFailed = false;
+  boardHidden = true;
 }
 
 void GameScreen::EnterScore() {
@@ -302,6 +458,7 @@ void GameScreen::EnterScore() {
     return;
   }
   owner.highscores.newEntryIndex = entry;
+  owner.highscores.newEntryAssisted = Assisted();
   SwitchTo(ScreenId::Highscores);
 }
 
@@ -314,14 +471,20 @@ void GameScreen::PlayClip(const std::unique_ptr<SoundClip>& clip) {
   if (clip) owner.sound.Play(clip.get(), false, false, -1);
 }
 
-void GameScreen::SaveGame() {
+bool GameScreen::SaveGame() {
   const GameProgress progress{levelIndex, difficulty, reserved, totalScore, phase};
-  ::zintaro::SaveGame(owner.DataPath(kSaveFile), progress, board);
+  const std::string path = owner.DataPath(kSaveFile);
+  if (::zintaro::SaveGame(path, progress, board, &undoHistory)) return true;
+  owner.ReportSaveFailure("the game", path);
+  return false;
 }
 
 bool GameScreen::LoadGame() {
   GameProgress progress;
-  if (!::zintaro::LoadGame(owner.DataPath(kSaveFile), progress, board)) return false;
+  if (!::zintaro::LoadGame(owner.DataPath(kSaveFile), progress, board, &undoHistory))
+    return false;
+  // Without the aid nothing is taken back, and the next save is the game alone again.
+  if (!owner.aids.undo) undoHistory.Clear();
   levelIndex = progress.levelIndex;
   difficulty = progress.difficulty;
   reserved = progress.reserved;

@@ -9,6 +9,7 @@
 
 #include "audio/sound_clip.h"
 #include "game/board.h"
+#include "game/undo_history.h"
 #include "screens/screen.h"
 #include "screens/screen_id.h"
 #include "shell/key_code.h"
@@ -38,13 +39,19 @@ class GameScreen : public Screen {
   void NewLevel();
   // Banks the level score and moves on to the next level, the next difficulty or the end.
   void LevelComplete();
-  // "save.dat" beside the executable; a failure to write it goes unreported.
-  void SaveGame();
+  // "save.dat" in the data folder; false, with the failure reported to the machine, when it
+  // could not be written.
+  bool SaveGame();
   // True when "save.dat" held a game that could be resumed; it is then drawn.
   bool LoadGame();
 
-  // The score line as drawn: total, level score, level number and difficulty.
+  // The score line as drawn: total, level score (or the previewed group's points), level number
+  // and difficulty.
   std::string ScoreLine() const;
+  // The points of the group under the cursor as the last frame previewed them; -1 for none.
+  int64_t PreviewPoints() const { return previewPoints; }
+  // Whether a removal of this game has been taken back: its score is never sent online.
+  bool Assisted() const;
 
   const Board& GetBoard() const { return board; }
   uint8_t LevelIndex() const { return levelIndex; }
@@ -55,11 +62,33 @@ class GameScreen : public Screen {
   bool Paused() const { return paused; }
   bool Stopped() const { return stopped; }
   bool Finished() const { return finished; }
+  // The last "SAVE AND QUIT" failed and the open menu says so.
+  bool SaveFailed() const { return saveFailed; }
+  const UndoHistory& History() const { return undoHistory; }
+  // Frames the "Level cleared" message still stands.
+  int32_t ClearedFrames() const { return clearedFrames; }
 
  private:
   // Something the picture shows has changed: the next frame draws it and it is presented.
   void Changed();
+  BoardLook Look() const;
+  // The group under the cursor outlined, when the player asked for the preview; sets
+  // previewPoints.
+  void DrawPreview(Surface& picture);
+  void DrawScoreLine(Surface& picture);
+  // The score line up to the level score, and the level score's field (or the preview's).
+  std::string ScoreLineStart() const;
+  std::string LevelField() const;
+  // The messages over a lost and a newly started level.
+  void DrawLevelMessages(Surface& picture);
+  // The board (left to the shrink's own drawing during a shrink, unless `wholeBoard`), the
+  // preview, the score line and the level messages.
+  void DrawPlay(Surface& picture, bool wholeBoard);
   void DrawMenu();
+  void CloseMenu();
+  // The Action key in play: a removal begins, remembered for Undo when that aid is on.
+  void SelectGroup();
+  void TakeBack();
   void RunRemoval();
   void CheckLevel();
   void MenuAction();
@@ -78,6 +107,7 @@ class GameScreen : public Screen {
   int8_t phase = 0;
   bool finished = false;
   bool stopped = false;
+  bool saveFailed = false;
   std::unique_ptr<SoundClip> slideClip;
   std::unique_ptr<SoundClip> selectClip;
   uint8_t mode;
@@ -89,6 +119,9 @@ class GameScreen : public Screen {
   bool pictureStale = true;
   // A switch to another screen has been asked for; keys during the fade change nothing more.
   bool leaving = false;
+  UndoHistory undoHistory;
+  int64_t previewPoints = -1;
+  int32_t clearedFrames = 0;
 };
 
 }  // namespace zintaro

@@ -32,7 +32,7 @@ void HighscoresScreen::Enter() {
 }
 
 void HighscoresScreen::Leave() {
-  owner.highscores.Save(owner.DataPath("highscores.dat"));
+  if (!tableHandled) owner.SaveHighscores();
   interfaceSheet.Clear();
 }
 
@@ -64,18 +64,17 @@ void HighscoresScreen::Frame() {
     std::snprintf(score, sizeof score, "%.10d", static_cast<int>(entry.score));
     font.DrawText(scoreX, y, score, buffer);
   }
-  DrawSoftKeyLabels(font, buffer, table.newEntryIndex == -1 ? "FETCH" : "SUBMIT");
+  DrawSoftKeyLabels(font, buffer, table.SubmitPending() ? "SUBMIT" : "FETCH");
+  if (tableFailed) DrawPanelProblem(font, buffer, "Could not save the highscores");
 }
 
 void HighscoresScreen::KeyDown(KeyCode code) {
   switch (code) {
     case KeyCode::LeftMenu:
-      StoreName();
-      owner.SwitchScreen(ScreenId::MainMenu);
+      LeaveFor(ScreenId::MainMenu);
       break;
     case KeyCode::RightMenu:
-      StoreName();
-      owner.SwitchScreen(ScreenId::OnlineScores);
+      LeaveFor(ScreenId::OnlineScores);
       break;
     default:
       // Also without a new entry: the field then takes the keys but is never shown or stored.
@@ -83,6 +82,19 @@ void HighscoresScreen::KeyDown(KeyCode code) {
       repaint = true;
       break;
   }
+}
+
+void HighscoresScreen::LeaveFor(ScreenId next) {
+  StoreName();
+  // The table is saved on the way out. When that fails the screen stays and says so; a soft key
+  // again leaves all the same, and the table holds for the rest of the run.
+  if (!tableFailed && !owner.SaveHighscores()) {
+    tableFailed = true;
+    repaint = true;
+    return;
+  }
+  tableHandled = true;
+  owner.SwitchScreen(next);
 }
 
 void HighscoresScreen::StoreName() {

@@ -4,6 +4,7 @@
 #include "gfx/sprite_sheet.h"
 #include "screens/panel_frame.h"
 #include "screens/screen.h"
+#include "screens/screen_id.h"
 #include "gfx/text_entry.h"
 
 namespace zintaro {
@@ -20,6 +21,9 @@ class HighscoresScreen : public Screen {
   const TextEntry& NameField() const { return nameField; }
 
  private:
+  // Gives the new entry its name, saves the table and switches to `next`, unless the save
+  // failed for the first time.
+  void LeaveFor(ScreenId next);
   // Gives the new entry its name; nothing when there is no new entry.
   void StoreName();
 
@@ -27,6 +31,9 @@ class HighscoresScreen : public Screen {
   PanelMovers movers;
   bool repaint = false;
   TextEntry nameField{16};
+  bool tableFailed = false;
+  // Saved, or given up on, by a soft key: leaving need not try again.
+  bool tableHandled = false;
 };
 
 }  // namespace zintaro

@@ -24,6 +24,8 @@ constexpr int32_t kRowPitch = 29;
 constexpr int32_t kRowSpread = 63;
 constexpr int32_t kRowStep = 12;
 constexpr int32_t kMarkerOffset = 60;
+// How far the resume label is dimmed while there is nothing to resume.
+constexpr uint32_t kUnavailableDim = 96;
 
 }  // namespace
 
@@ -62,6 +64,7 @@ void MainMenuScreen::Enter() {
   repaint = true;
   // Whatever entry the last game left in the table has had its chance at a name.
   owner.highscores.newEntryIndex = -1;
+  owner.highscores.newEntryAssisted = false;
 }
 
 void MainMenuScreen::Leave() { interfaceSheet.Clear(); }
@@ -71,6 +74,7 @@ void MainMenuScreen::Frame() {
   Surface& buffer = owner.backBuffer;
   repaint = RedrawMovers(movers, buffer);
   owner.SetRedraw();
+  if (!savedGamePresent && owner.aids.hints) DimResume(buffer);
   if (repaint) return;
 
   const Image* marker = interfaceSheet.Get(sprite::kMenuMarker);
@@ -78,6 +82,17 @@ void MainMenuScreen::Frame() {
   const Mover& label = movers[static_cast<size_t>(6 + 3 * selection)];
   marker->DrawKeyed(buffer, label.X() - kMarkerOffset, label.Y() - 1);
   marker->DrawKeyed(buffer, label.X() + kMarkerOffset, label.Y() - 1);
+}
+
+void MainMenuScreen::DimResume(Surface& buffer) const {
+  const Image* label = interfaceSheet.Get(sprite::kFirstItemLabel + kResumeItem);
+  if (label == nullptr) return;
+  // The label stands wherever its mover has brought it, also while the rows slide in.
+  const Mover& mover = movers[static_cast<size_t>(6 + 3 * kResumeItem)];
+  const int32_t left = label->AnchoredX(mover.X());
+  const int32_t top = label->AnchoredY(mover.Y());
+  buffer.Darken(Rect{left, left + label->Width(), top, top + label->Height()}, kUnavailableDim,
+                true, true, true);
 }
 
 void MainMenuScreen::KeyDown(KeyCode code) {

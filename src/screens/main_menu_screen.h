@@ -25,6 +25,9 @@ class MainMenuScreen : public Screen {
  private:
   static constexpr int32_t kResumeItem = 1;
 
+  // The resume label darkened where it stands: there is no saved game to resume.
+  void DimResume(Surface& buffer) const;
+
   SpriteSheet interfaceSheet;
   int8_t selection = 0;
   bool savedGamePresent = false;

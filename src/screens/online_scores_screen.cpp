@@ -46,9 +46,9 @@ void OnlineScoresScreen::Notify(int32_t newStatus) {
   // Only the screen itself sends 0, on the main thread and with no exchange running, so the
   // table may be read here.
   if (newStatus == 0)
-    idleMessage = owner.highscores.newEntryIndex == -1
-                      ? "Select connect to get the scores."
-                      : "Select connect to submit your\nhighest score";
+    idleMessage = owner.highscores.SubmitPending()
+                      ? "Select connect to submit your\nhighest score"
+                      : "Select connect to get the scores.";
   status.store(newStatus);
   repaint.store(true);
 }
@@ -58,7 +58,7 @@ std::string_view OnlineScoresScreen::MessageFor(int32_t shown) const {
     case 1: return "Dialing Connection.";
     case 2: return "Exchanging data.";
     case 3: return "Complete.";
-    case 4: return "An error occured. Please try later.";
+    case 4: return "An error occurred. Please try later.";
     default: return idleMessage;
   }
 }

@@ -1,7 +1,10 @@
-// The options screen: three rows changed by the right soft key, "settings.dat" on leaving.
+// The options screen: rows changed by the right soft key, the settings and the aids on leaving.
 #include "screens/options_screen.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "screens/game_app.h"
 
@@ -9,14 +12,29 @@ namespace zintaro {
 
 namespace {
 
-constexpr int32_t kRowCount = 3;
 constexpr int32_t kSoundRow = 0;
 constexpr int32_t kDifficultyRow = 1;
 constexpr int32_t kResetRow = 2;
+constexpr int32_t kFirstAidRow = 3;
+
+// The aids follow the three rows of the settings, each switched on and off like the sound.
+struct AidRow {
+  std::string_view label;
+  bool PlayerAids::*value;
+};
+constexpr std::array<AidRow, 4> kAidRows = {{{"Hints", &PlayerAids::hints},
+                                             {"Group Preview", &PlayerAids::groupPreview},
+                                             {"Block Symbols", &PlayerAids::blockSymbols},
+                                             {"Undo", &PlayerAids::undo}}};
+constexpr int32_t kRowCount = kFirstAidRow + static_cast<int32_t>(kAidRows.size());
+
+std::string_view OnOff(bool on) { return on ? "On" : "Off"; }
 constexpr int32_t kLabelX = 16;
 constexpr int32_t kFirstRowY = 64;
 constexpr int32_t kRowPitch = 16;
 constexpr uint8_t kHighestStartingDifficulty = 9;
+constexpr std::string_view kSettingsProblem = "Could not save the options";
+constexpr std::string_view kTableProblem = "Could not save the highscores";
 
 }  // namespace
 
@@ -28,7 +46,7 @@ void OptionsScreen::Enter() {
 
 void OptionsScreen::Leave() {
   interfaceSheet.Clear();
-  owner.settings.Save(owner.DataPath("settings.dat"));
+  if (!settingsHandled) owner.SaveSettings();
 }
 
 void OptionsScreen::Frame() {
@@ -48,7 +66,7 @@ void OptionsScreen::Frame() {
 
   font.SetColour(rowColour(kSoundRow));
   font.DrawText(kLabelX, rowY(kSoundRow), "Sound", buffer);
-  font.DrawText(valueX, rowY(kSoundRow), settings.sound != 0 ? "On" : "Off", buffer);
+  font.DrawText(valueX, rowY(kSoundRow), OnOff(settings.sound != 0), buffer);
 
   font.SetColour(rowColour(kDifficultyRow));
   font.DrawText(kLabelX, rowY(kDifficultyRow), "Starting Difficulty", buffer);
@@ -57,8 +75,16 @@ void OptionsScreen::Frame() {
   font.SetColour(rowColour(kResetRow));
   font.DrawText(kLabelX, rowY(kResetRow), "Reset Highscores", buffer);
 
+  for (size_t i = 0; i < kAidRows.size(); ++i) {
+    const int32_t row = kFirstAidRow + static_cast<int32_t>(i);
+    font.SetColour(rowColour(row));
+    font.DrawText(kLabelX, rowY(row), kAidRows[i].label, buffer);
+    font.DrawText(valueX, rowY(row), OnOff(owner.aids.*kAidRows[i].value), buffer);
+  }
+
   font.SetColour(kPanelTextColour);
   DrawSoftKeyLabels(font, buffer, selection == kResetRow ? "RESET" : "CHANGE");
+  if (!problem.empty()) DrawPanelProblem(font, buffer, problem);
 }
 
 void OptionsScreen::KeyDown(KeyCode code) {
@@ -70,6 +96,14 @@ void OptionsScreen::KeyDown(KeyCode code) {
       selection = selection == kRowCount - 1 ? 0 : selection + 1;
       break;
     case KeyCode::LeftMenu:
+      // The options are saved on the way out. When that fails the screen stays and says so;
+      // DONE again leaves all the same, and the options hold for the rest of the run.
+      if (!settingsFailed && !owner.SaveSettings()) {
+        settingsFailed = true;
+        problem = kSettingsProblem;
+        break;
+      }
+      settingsHandled = true;
       owner.SwitchScreen(ScreenId::MainMenu);
       break;
     case KeyCode::RightMenu:
@@ -96,9 +130,16 @@ void OptionsScreen::ChangeSelected() {
     case kResetRow:
       // No confirmation, and the file is written now rather than when the screen is left.
       owner.highscores.Reset();
-      owner.highscores.Save(owner.DataPath("highscores.dat"));
+      if (!owner.SaveHighscores())
+        problem = kTableProblem;
+      else if (problem == kTableProblem)
+        problem = {};
       break;
     default:
+      if (selection >= kFirstAidRow && selection < kRowCount) {
+        bool& aid = owner.aids.*kAidRows[static_cast<size_t>(selection - kFirstAidRow)].value;
+        aid = !aid;
+      }
       break;
   }
 }

@@ -1,7 +1,9 @@
-// The options: sound on or off, the starting difficulty, and resetting the highscore table.
+// The options: sound on or off, the starting difficulty, resetting the highscore table, and the
+// player's aids.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "gfx/sprite_sheet.h"
 #include "screens/panel_frame.h"
@@ -27,6 +29,11 @@ class OptionsScreen : public Screen {
   PanelMovers movers;
   bool repaint = false;
   int32_t selection = 0;
+  // What could not be saved, shown on the panel; empty when all went well.
+  std::string_view problem;
+  bool settingsFailed = false;
+  // Saved, or given up on, by DONE: leaving need not try again.
+  bool settingsHandled = false;
 };
 
 }  // namespace zintaro

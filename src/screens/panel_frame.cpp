@@ -104,6 +104,18 @@ bool RedrawMovers(std::span<Mover> movers, Surface& surface) {
   return UpdateMovers(movers, surface);
 }
 
+void DrawPanelProblem(Font& font, Surface& surface, std::string_view text) {
+  // The strip holds only the thin rule under the title and the two header pieces.
+  constexpr int32_t kStripTop = 34;
+  constexpr int32_t kStripBottom = 45;
+  surface.FillRect(0, kStripTop, surface.Width(), kStripBottom, 0);
+  const Colour colour = font.GetColour();
+  font.SetColour(kPanelHighlightColour);
+  font.DrawTextCentred(kStripTop + (kStripBottom - kStripTop - font.LineSpacing()) / 2, text,
+                       surface);
+  font.SetColour(colour);
+}
+
 void DrawSoftKeyLabels(const Font& font, Surface& surface, std::string_view right) {
   font.DrawText(kLeftSoftKeyLabelX, kSoftKeyLabelY, "DONE", surface);
   if (!right.empty()) font.DrawText(kRightSoftKeyLabelX, kSoftKeyLabelY, right, surface);

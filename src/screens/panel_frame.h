@@ -76,6 +76,10 @@ bool UpdateMovers(std::span<Mover> movers, Surface& surface);
 // true the pieces are still moving and the rest of the screen waits.
 bool RedrawMovers(std::span<Mover> movers, Surface& surface);
 
+// A line in the highlight colour, centred in the strip between the title and the first band,
+// over whatever stood there: what went wrong ("Could not save the options").
+void DrawPanelProblem(Font& font, Surface& surface, std::string_view text);
+
 // "DONE" over the left soft key and, unless it is empty, `right` over the right one, in the
 // font's current colour.
 void DrawSoftKeyLabels(const Font& font, Surface& surface, std::string_view right);

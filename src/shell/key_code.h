@@ -39,6 +39,8 @@ enum class KeyCode : uint8_t {
   F8 = 30,
   F9 = 31,
   F10 = 32,
+  // Takes back the last removal, when the player has switched undo on; the phone had no such key.
+  Undo = 33,
 };
 
 }  // namespace zintaro

@@ -13,7 +13,7 @@ struct KeyRow {
 
 // Indexed by key code. The soft keys and the volume keys come from the phone as function keys,
 // which is why "F1" of the game is the device's F3.
-constexpr std::array<KeyRow, 33> kKeys = {{
+constexpr std::array<KeyRow, 34> kKeys = {{
     {0x00, "..."},
     {0x25, "Left"},
     {0x27, "Right"},
@@ -47,6 +47,8 @@ constexpr std::array<KeyRow, 33> kKeys = {{
     {0xC7, "F8"},
     {0xC8, "F9"},
     {0xC9, "F10"},
+    // The code of the letter U, on a machine of the phone's family.
+    {0x55, "Undo"},
 }};
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace zintaro {
 KeyCode TranslateKey(uint32_t virtualKey);
 // The virtual-key code that gives `code`; 0 for KeyCode::None or a value outside the table.
 uint32_t VirtualKeyOf(KeyCode code);
-// The key's label: "Left", "1", "Left Menu", "*", "VolUp", "F10"; "..." for no key.
+// The key's label: "Left", "1", "Left Menu", "*", "VolUp", "F10", "Undo"; "..." for no key.
 std::string_view KeyName(KeyCode code);
 // The key with that label; KeyCode::None when no key has it.
 KeyCode KeyFromName(std::string_view name);

@@ -55,8 +55,14 @@ class HighscoreTable {
   std::array<uint8_t, kFileSize> ToBytes() const;
   void FromBytes(const uint8_t* bytes, size_t size);
 
+  // Whether the online exchange sends the new entry: there is one, and its game took nothing
+  // back. Otherwise it fetches the server's table.
+  bool SubmitPending() const { return newEntryIndex != -1 && !newEntryAssisted; }
+
   std::array<HighscoreEntry, kEntryCount> entries;  // best first
   int32_t newEntryIndex = -1;  // the entry awaiting its name and submission; never stored
+  // The new entry's game had removals taken back: it keeps its place here but is never sent.
+  bool newEntryAssisted = false;
   HighscoreName lastName{};    // all zero until a name has been given
 };
 

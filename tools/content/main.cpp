@@ -13,6 +13,7 @@
 #include "gfx/font.h"
 #include "gfx/mask.h"
 #include "gfx/sprite_sheet.h"
+#include "icon_art.h"
 #include "interface_art.h"
 #include "intro_art.h"
 #include "lettering.h"
@@ -31,7 +32,7 @@ class Builder {
 
   bool Run() {
     std::vector<GlyphPicture> fontGlyphs, boldGlyphs;
-    BlockPicture logo, pile;
+    BlockPicture logo, pile, icon;
     std::string text;
     if (!Read("font.txt", text) ||
         !ParseGlyphPictures("font.txt", text, kFontRows, fontGlyphs, error))
@@ -41,6 +42,7 @@ class Builder {
       return false;
     if (!Read("logo.txt", text) || !logo.Parse("logo.txt", text, error)) return false;
     if (!Read("intro_pile.txt", text) || !pile.Parse("intro_pile.txt", text, error)) return false;
+    if (!Read("icon.txt", text) || !icon.Parse("icon.txt", text, error)) return false;
 
     Font font;
     if (!BuildFont(fontGlyphs, font, error)) return false;
@@ -71,7 +73,8 @@ class Builder {
            SaveSheet(interfaceSheet, "Game_Sprite/interface.spr") &&
            SaveSheet(introSheet, "Game_Sprite/intro.spr") &&
            SaveAnimation(interfaceAnimation, "Game_Animation/interface.ani") &&
-           SaveAnimation(introAnimation, "Game_Animation/intro.ani") && SaveSounds(sounds);
+           SaveAnimation(introAnimation, "Game_Animation/intro.ani") && SaveSounds(sounds) &&
+           SaveIcons(icon);
   }
 
   const std::string& Error() const { return error; }
@@ -102,6 +105,21 @@ class Builder {
     for (const SoundSpec& sound : sounds) {
       const std::filesystem::path path = out / "Game_Sound" / (sound.name + ".wav");
       if (!platform::WriteWav(path.string(), Synthesize(sound)))
+        return Fail("cannot write " + path.string());
+    }
+    return true;
+  }
+
+  // icons/SIZExSIZE/zintaro.png, as a desktop's icon theme arranges them.
+  bool SaveIcons(const BlockPicture& picture) {
+    for (const int32_t size : kIconSizes) {
+      const std::string side = std::to_string(size);
+      const std::filesystem::path folder = out / "icons" / (side + "x" + side);
+      std::error_code failure;
+      std::filesystem::create_directories(folder, failure);
+      const Surface icon = DrawIcon(picture, size);
+      const std::filesystem::path path = folder / "zintaro.png";
+      if (failure || !platform::WritePng(path.string(), icon.Pixels(), size, size))
         return Fail("cannot write " + path.string());
     }
     return true;

@@ -11,40 +11,34 @@
 namespace zintaro::platform {
 namespace {
 
-bool IsFolder(const std::filesystem::path &path) {
+bool IsFolder(const std::filesystem::path& path) {
   std::error_code ignored;
   return std::filesystem::is_directory(path, ignored);
 }
 
-// access() also says no on a read-only file system, where the permission bits
-// would say yes.
-bool Writable(const std::string &folder) {
-  return access(folder.c_str(), W_OK) == 0;
-}
+// access() also says no on a read-only file system, where the permission bits would say yes.
+bool Writable(const std::string& folder) { return access(folder.c_str(), W_OK) == 0; }
 
-std::string UserDataFolder(const char *xdgDataHome, const char *userHome) {
-  // Only an absolute path counts; a relative one would follow the current
-  // folder around.
-  if (xdgDataHome != nullptr && *xdgDataHome == '/')
-    return std::string(xdgDataHome) + "/zintaro";
+std::string UserDataFolder(const char* xdgDataHome, const char* userHome) {
+  // Only an absolute path counts; a relative one would follow the current folder around.
+  if (xdgDataHome != nullptr && *xdgDataHome == '/') return std::string(xdgDataHome) + "/zintaro";
   if (userHome != nullptr && *userHome == '/')
     return std::string(userHome) + "/.local/share/zintaro";
   return {};
 }
 
-} // namespace
+}  // namespace
 
-GameFolders ChooseGameFolders(const std::string &home,
-                              const std::string &executableFolder,
-                              const char *xdgDataHome, const char *userHome) {
+GameFolders ChooseGameFolders(const std::string& home, const std::string& executableFolder,
+                              const std::string& installedResources, const char* xdgDataHome,
+                              const char* userHome) {
   GameFolders folders;
   if (!home.empty()) {
     folders.resources = folders.data = home;
     return folders;
   }
   const std::filesystem::path beside(executableFolder);
-  const std::filesystem::path shared =
-      beside.parent_path() / "share" / "zintaro";
+  const std::filesystem::path shared = (beside / installedResources).lexically_normal();
   folders.resources = executableFolder;
   if (!IsFolder(beside / "Game_Sprite") && IsFolder(shared / "Game_Sprite")) {
     folders.resources = shared.string();
@@ -56,7 +50,7 @@ GameFolders ChooseGameFolders(const std::string &home,
   return folders;
 }
 
-bool PrepareDataFolder(const std::string &folder, std::string &error) {
+bool PrepareDataFolder(const std::string& folder, std::string& error) {
   if (folder.empty()) {
     error = "neither XDG_DATA_HOME nor HOME names a folder";
     return false;
@@ -74,4 +68,4 @@ bool PrepareDataFolder(const std::string &folder, std::string &error) {
   return true;
 }
 
-} // namespace zintaro::platform
+}  // namespace zintaro::platform

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "platform/common/game_folders.h"
-#include "platform/desktop/desktop_keys.h"
+#include "platform/common/keyboard_keys.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/desktop/single_instance.h"
@@ -150,8 +150,9 @@ int RunProgram(int argc, const char* const* argv) {
   }
   std::string executableFolder = ExecutableFolder();
   if (executableFolder.empty()) executableFolder = ".";
-  const GameFolders folders = ChooseGameFolders(
-      folder, executableFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  const GameFolders folders =
+      ChooseGameFolders(folder, executableFolder, build::kResourcesFromProgram,
+                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   // The game plays on without its files: it starts with the defaults and keeps nothing.
   if (std::string why; !chosen && !PrepareDataFolder(folders.data, why))
     std::cerr << "zintaro: cannot keep settings, highscores or saved games in "

@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/desktop/desktop_keys.h"
+#include "platform/common/keyboard_keys.h"
 
 namespace zintaro::platform {
 namespace {
+
+// SDL numbers the physical keys by their USB usage, as the shared key map does.
+static_assert(SDL_SCANCODE_RETURN == 40 && SDL_SCANCODE_F1 == 58 && SDL_SCANCODE_RIGHT == 79 &&
+              SDL_SCANCODE_KP_DIVIDE == 84 && SDL_SCANCODE_KP_0 == 98);
 
 constexpr int32_t kLargestScale = 4;
 // Room left on the screen for the window's title bar and the desktop's panels.
@@ -207,7 +211,8 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       // A held key repeats as it was first pressed, whatever Shift did since.
       if (event.key.repeat == 0 || pressed[code] == 0) {
         const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-        pressed[code] = VirtualKeyOfScancode(code, shift);
+        const bool control = (event.key.keysym.mod & KMOD_CTRL) != 0;
+        pressed[code] = VirtualKeyOfUsage(code, shift, control);
       }
       if (pressed[code] == 0 || pressed[code] == kWindowKey) return;
       message.type = Message::Type::KeyDown;

@@ -3,8 +3,11 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
+#include "platform/common/rgb565.h"
 #include "support/file_handle.h"
 #include "support/little_endian.h"
 
@@ -37,13 +40,8 @@ bool EncodePng(std::FILE* file, png_bytep* rows, int32_t width, int32_t height) 
 std::vector<uint8_t> WidenToRgb(const uint16_t* pixels, std::size_t count) {
   std::vector<uint8_t> rgb(count * 3);
   for (std::size_t i = 0; i < count; ++i) {
-    const uint16_t c = pixels[i];
-    const auto r = static_cast<uint8_t>(c >> 11);
-    const auto g = static_cast<uint8_t>((c >> 5) & 0x3F);
-    const auto b = static_cast<uint8_t>(c & 0x1F);
-    rgb[i * 3 + 0] = static_cast<uint8_t>((r << 3) | (r >> 2));
-    rgb[i * 3 + 1] = static_cast<uint8_t>((g << 2) | (g >> 4));
-    rgb[i * 3 + 2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+    const std::array<uint8_t, 3> widened = WidenPixel(pixels[i]);
+    std::copy(widened.begin(), widened.end(), rgb.begin() + static_cast<std::ptrdiff_t>(i * 3));
   }
   return rgb;
 }

@@ -8,8 +8,7 @@
 
 namespace zintaro::platform {
 
-// 8-bit red, green and blue of each RGB565 pixel, each channel widened by repeating its top bits
-// (5-bit red r gives (r << 3) | (r >> 2)), so white stays 255 and black 0.
+// 8-bit red, green and blue of each RGB565 pixel, as WidenPixel gives them.
 std::vector<uint8_t> WidenToRgb(const uint16_t* pixels, std::size_t count);
 
 // Writes a width × height RGB565 picture, top row first, as an 8-bit RGB PNG of WidenToRgb's

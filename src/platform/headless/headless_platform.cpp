@@ -94,6 +94,11 @@ void HeadlessPlatform::StartFrame() {
 
 void HeadlessPlatform::PostQuit() { messages.Post(Message::Type::Quit); }
 
+void HeadlessPlatform::ReportProblem(std::string_view line) {
+  Platform::ReportProblem(line);
+  problems.emplace_back(line);
+}
+
 bool HeadlessPlatform::PeekMessage(Message& message) {
   // Commands run until one asks for frames or gives the game a message; keys thus come between
   // frames, and a key takes no frame of its own.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless/headless_wave_out.h"
@@ -63,6 +64,9 @@ class HeadlessPlatform : public NetworkedPlatform {
   void StartFrame() override;
   Registry& Settings() override { return registry; }
   WaveOut& Wave() override { return wave; }
+  // Written to standard error as on the desktop, and kept.
+  void ReportProblem(std::string_view line) override;
+  const std::vector<std::string>& Problems() const { return problems; }
 
  private:
   void Carry(const ScriptCommand& command);
@@ -96,6 +100,7 @@ class HeadlessPlatform : public NetworkedPlatform {
   std::string recordFolder;
   uint32_t recorded = 0;
   std::string failure;
+  std::vector<std::string> problems;
 };
 
 }  // namespace zintaro::platform

@@ -1,0 +1,40 @@
+// What the server counts for GET /metrics: requests by route and outcome, refusals by reason,
+// how long answers took, and the store's failures.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace zintaro::server {
+
+class ServerMetrics {
+ public:
+  // One answer sent: its route ("fetch", "submit", "healthz", "metrics" or "other"), its status
+  // and, for a refusal, its reason.
+  void Answered(std::string_view route, int status, std::string_view reason);
+
+  // How long one route took to give its answer.
+  void Took(std::chrono::steady_clock::duration time);
+
+  // The page in the Prometheus text format, with the gauges and counters read at this moment.
+  std::string Text(size_t connections, uint64_t storeErrors) const;
+
+ private:
+  static constexpr std::array<double, 12> kBuckets = {0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005,
+                                                      0.01,   0.025,   0.05,   0.1,   0.5,    2.5};
+
+  mutable std::mutex mutex;
+  std::map<std::pair<std::string, int>, uint64_t> requests;
+  std::map<std::string, uint64_t> refusals;
+  std::array<uint64_t, kBuckets.size() + 1> buckets{};  // the last is above every bound
+  double seconds = 0;
+  uint64_t timed = 0;
+};
+
+}  // namespace zintaro::server

@@ -1,0 +1,70 @@
+// Fetch replies kept ready between submissions.
+#include "table_cache.h"
+
+#include "score_service.h"
+
+namespace zintaro::server {
+
+TableCache::TableCache(ScoreStore& storeValue) : store(storeValue) {}
+
+std::shared_ptr<const std::string> TableCache::Reply(const std::string& game) {
+  {
+    std::lock_guard lock(mutex);
+    const auto found = replies.find(game);
+    if (found != replies.end()) return found->second;
+  }
+  std::lock_guard reading(readMutex);
+  const uint64_t mark = Mark();
+  {
+    // Another reader may have put it there while this one waited.
+    std::lock_guard lock(mutex);
+    const auto found = replies.find(game);
+    if (found != replies.end()) return found->second;
+  }
+  const std::optional<std::vector<ScoreEntry>> table = store.Best(game);
+  if (!table) return nullptr;
+  auto reply = std::make_shared<const std::string>(FormatReply(*table));
+  Put(game, reply, mark);
+  return reply;
+}
+
+uint64_t TableCache::Mark() {
+  std::lock_guard lock(mutex);
+  return changes;
+}
+
+void TableCache::Put(const std::string& game, std::shared_ptr<const std::string> reply,
+                     uint64_t mark) {
+  std::lock_guard lock(mutex);
+  if (heard && changes == mark) replies[game] = std::move(reply);
+}
+
+void TableCache::Kept(const GameTables& tables, uint64_t mark) {
+  std::lock_guard lock(mutex);
+  // Tables read before another server's change was heard may lack it: read them again later.
+  const bool current = heard && changes == mark;
+  for (const auto& [game, table] : tables) {
+    if (current) {
+      replies[game] = std::make_shared<const std::string>(FormatReply(table));
+    } else {
+      replies.erase(game);
+    }
+  }
+  // A fetch that read before these tables were kept must not put its older reply back.
+  ++changes;
+}
+
+void TableCache::Changed(const std::string& game) {
+  std::lock_guard lock(mutex);
+  replies.erase(game);
+  ++changes;
+}
+
+void TableCache::Watching(bool heardNow) {
+  std::lock_guard lock(mutex);
+  heard = heardNow;
+  replies.clear();
+  ++changes;
+}
+
+}  // namespace zintaro::server

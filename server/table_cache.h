@@ -1,0 +1,44 @@
+// The replies to fetches, kept ready per game and made anew only when the table changed.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "score_store.h"
+
+namespace zintaro::server {
+
+class TableCache : public ChangeWatcher {
+ public:
+  explicit TableCache(ScoreStore& store);
+
+  // The reply to a fetch of the game's table; nullptr when it had to be read and the store
+  // failed.
+  std::shared_ptr<const std::string> Reply(const std::string& game);
+
+  // Marks the moment before a store is asked for tables; Kept takes tables read after it.
+  uint64_t Mark();
+
+  // Tables read inside the transaction that kept this server's submissions.
+  void Kept(const GameTables& tables, uint64_t mark);
+
+  void Changed(const std::string& game) override;
+  void Watching(bool heard) override;
+
+ private:
+  // Takes a reply read after the mark unless something changed since.
+  void Put(const std::string& game, std::shared_ptr<const std::string> reply, uint64_t mark);
+
+  ScoreStore& store;
+  std::mutex mutex;
+  std::mutex readMutex;  // one reader of a missing table at a time; the rest wait for its reply
+  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> replies;
+  // Counts every change heard or made; a reply read before the latest one may be stale.
+  uint64_t changes = 0;
+  bool heard = false;  // nothing is kept while other servers' changes could go unheard
+};
+
+}  // namespace zintaro::server

@@ -1,0 +1,251 @@
+// The machine in a browser: a canvas, the page's keys and pointer, WebAudio, IndexedDB files.
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <array>
+#include <cmath>
+
+#include "platform/common/keyboard_keys.h"
+#include "platform/common/rgb565.h"
+
+namespace zintaro::platform {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+// Sizes the canvas for the picture and keeps it at the largest whole number of device pixels
+// per picture pixel that fits the page. The page's sound is made, or woken, by the first key or
+// touch, as browsers allow nothing sooner.
+EM_JS(void, SetUpCanvas, (int width, int height), {
+  const canvas = document.getElementById('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const context = canvas.getContext('2d');
+  Module.zintaroScreen = {context : context, image : context.createImageData(width, height)};
+  const fit = () => {
+    const ratio = window.devicePixelRatio || 1;
+    const scale = Math.max(
+        1, Math.floor(Math.min(innerWidth * ratio / width, innerHeight * ratio / height)));
+    canvas.style.width = (width * scale / ratio) + 'px';
+    canvas.style.height = (height * scale / ratio) + 'px';
+  };
+  fit();
+  addEventListener('resize', fit);
+  const startSound = () => {
+    if (!Module.zintaroSound) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      let context;
+      try {
+        context = new Context({sampleRate : 8000});
+      } catch (e) {
+        context = new Context();
+      }
+      Module.zintaroSound = {context : context, next : 0, sources : new Set()};
+    }
+    if (Module.zintaroSound.context.state === 'suspended') Module.zintaroSound.context.resume();
+  };
+  for (const type of['keydown', 'mousedown', 'touchstart'])
+    addEventListener(type, startSound, true);
+});
+
+EM_JS(void, ShowPicture, (const uint8_t* rgba, int bytes), {
+  const screen = Module.zintaroScreen;
+  screen.image.data.set(HEAPU8.subarray(rgba, rgba + bytes));
+  screen.context.putImageData(screen.image, 0, 0);
+  if (!screen.shown) {
+    screen.shown = true;
+    performance.mark('zintaro-first-picture');
+  }
+});
+
+EM_JS(int, PageHost, (char* out, int size), {
+  stringToUTF8(location.host, out, size);
+  return lengthBytesUTF8(location.host);
+});
+
+}  // namespace
+
+WebPlatform::WebPlatform(std::string executable, std::string data)
+    : modulePath(std::move(executable)),
+      dataFolder(std::move(data)),
+      registry(dataFolder.empty() ? std::string() : dataFolder + "/device-settings") {
+  SetFrameTime(emscripten_get_now());
+}
+
+WebPlatform::~WebPlatform() {
+  CloseInput();
+  DestroyMainWindow();
+}
+
+void WebPlatform::SetFrameTime(double milliseconds) {
+  // The page's clock counts from the page's start; its whole milliseconds wrap like the phone's.
+  now = static_cast<uint32_t>(static_cast<uint64_t>(std::floor(milliseconds)));
+}
+
+bool WebPlatform::CreateMainWindow(int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return false;
+  width = w;
+  height = h;
+  display.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  rgba.assign(display.size() * 4, 255);
+  SetUpCanvas(w, h);
+  windowCreated = true;
+  return true;
+}
+
+void WebPlatform::DestroyMainWindow() { windowCreated = false; }
+
+bool WebPlatform::OpenDisplay() {
+  displayOpen = windowCreated;
+  if (displayOpen) Show();
+  return displayOpen;
+}
+
+bool WebPlatform::OpenInput() {
+  if (!displayOpen) return false;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKey);
+  emscripten_set_mousedown_callback(kCanvas, this, true, OnMouse);
+  emscripten_set_mouseup_callback(kCanvas, this, true, OnMouse);
+  emscripten_set_touchstart_callback(kCanvas, this, true, OnTouch);
+  emscripten_set_touchend_callback(kCanvas, this, true, OnTouch);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnFocus);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnFocus);
+  emscripten_set_visibilitychange_callback(this, true, OnVisibility);
+  inputOpen = true;
+  return true;
+}
+
+void WebPlatform::CloseInput() {
+  if (!inputOpen) return;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+  emscripten_set_mousedown_callback(kCanvas, nullptr, true, nullptr);
+  emscripten_set_mouseup_callback(kCanvas, nullptr, true, nullptr);
+  emscripten_set_touchstart_callback(kCanvas, nullptr, true, nullptr);
+  emscripten_set_touchend_callback(kCanvas, nullptr, true, nullptr);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
+  inputOpen = false;
+}
+
+void WebPlatform::ResumeDisplay() {
+  suspended = false;
+  Show();
+}
+
+uint16_t* WebPlatform::BeginDraw() {
+  // Frames presented while the page is in the background are kept, so the picture is current
+  // when it comes back.
+  return displayOpen ? display.data() : nullptr;
+}
+
+void WebPlatform::EndDraw() {
+  if (displayOpen && !suspended) Show();
+}
+
+void WebPlatform::Show() {
+  for (std::size_t i = 0; i < display.size(); ++i) {
+    const std::array<uint8_t, 3> rgb = WidenPixel(display[i]);
+    rgba[i * 4 + 0] = rgb[0];
+    rgba[i * 4 + 1] = rgb[1];
+    rgba[i * 4 + 2] = rgb[2];
+  }
+  ShowPicture(rgba.data(), static_cast<int>(rgba.size()));
+}
+
+std::unique_ptr<HttpClient> WebPlatform::NewHttpClient() { return nullptr; }
+
+std::string WebPlatform::ScoreServer() {
+  std::array<char, 256> host{};
+  const int length = PageHost(host.data(), static_cast<int>(host.size()));
+  return length < static_cast<int>(host.size()) ? std::string(host.data()) : std::string();
+}
+
+int WebPlatform::OnKey(int type, const EmscriptenKeyboardEvent* event, void* self) {
+  auto& machine = *static_cast<WebPlatform*>(self);
+  const std::string code = event->code;
+  Message message;
+  if (type == EMSCRIPTEN_EVENT_KEYUP) {
+    const auto held = machine.pressed.find(code);
+    if (held == machine.pressed.end()) return false;
+    message.type = Message::Type::KeyUp;
+    message.virtualKey = held->second;
+    machine.pressed.erase(held);
+    machine.messages.Post(message);
+    return true;
+  }
+  // Keys held with Ctrl, Alt or Meta are the browser's (Ctrl+R, Alt+Left), and so is every key
+  // outside the map (F5, F12).
+  if (event->ctrlKey || event->altKey || event->metaKey) return false;
+  // A held key repeats as it was first pressed, whatever Shift did since.
+  auto held = machine.pressed.find(code);
+  if (held == machine.pressed.end()) {
+    const uint32_t virtualKey = VirtualKeyOfCode(code, event->shiftKey);
+    if (virtualKey == 0) return false;
+    held = machine.pressed.emplace(code, virtualKey).first;
+  }
+  message.type = Message::Type::KeyDown;
+  message.virtualKey = held->second;
+  machine.messages.Post(message);
+  return true;
+}
+
+int WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* event, void* self) {
+  if (event->button != 0) return false;
+  static_cast<WebPlatform*>(self)->Pen(type == EMSCRIPTEN_EVENT_MOUSEDOWN,
+                                       static_cast<double>(event->targetX),
+                                       static_cast<double>(event->targetY));
+  return true;
+}
+
+int WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
+  // The first finger that changed is the pen; the page's own mouse emulation is held back.
+  for (int i = 0; i < event->numTouches; ++i) {
+    const EmscriptenTouchPoint& touch = event->touches[i];
+    if (!touch.isChanged) continue;
+    static_cast<WebPlatform*>(self)->Pen(type == EMSCRIPTEN_EVENT_TOUCHSTART,
+                                         static_cast<double>(touch.targetX),
+                                         static_cast<double>(touch.targetY));
+    break;
+  }
+  return true;
+}
+
+void WebPlatform::Pen(bool down, double x, double y) {
+  double cssWidth = 0;
+  double cssHeight = 0;
+  if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS ||
+      cssWidth <= 0 || cssHeight <= 0)
+    return;
+  const double px = std::floor(x * width / cssWidth);
+  const double py = std::floor(y * height / cssHeight);
+  if (px < 0 || py < 0 || px >= width || py >= height) return;
+  Message message;
+  message.type = down ? Message::Type::PenDown : Message::Type::PenUp;
+  message.x = static_cast<uint16_t>(px);
+  message.y = static_cast<uint16_t>(py);
+  messages.Post(message);
+}
+
+int WebPlatform::OnFocus(int type, const EmscriptenFocusEvent*, void* self) {
+  static_cast<WebPlatform*>(self)->Focus(type == EMSCRIPTEN_EVENT_FOCUS);
+  return false;
+}
+
+int WebPlatform::OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
+  static_cast<WebPlatform*>(self)->Focus(!event->hidden);
+  return false;
+}
+
+void WebPlatform::Focus(bool gained) {
+  if (gained == focused) return;
+  focused = gained;
+  messages.Post(gained ? Message::Type::SetFocus : Message::Type::KillFocus);
+}
+
+}  // namespace zintaro::platform

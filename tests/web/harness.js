@@ -1,0 +1,141 @@
+// What the browser tests share: the page served on loopback, headless Chromium, the canvas read
+// back, and the headless twin's picture of the same screen to compare it with.
+'use strict';
+
+const {spawn, execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const webBuild = process.env.ZINTARO_WEB_BUILD;
+const nativeBuild = process.env.ZINTARO_NATIVE_BUILD;
+const chromium = process.env.ZINTARO_CHROMIUM || '/usr/bin/chromium';
+const width = 176;
+const height = 220;
+
+// A server started from `argv`, which prints the line `ready` matches once it listens; gives the
+// port it names and a stop function.
+function startServer(argv, ready) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(argv[0], argv.slice(1), {stdio: ['ignore', 'pipe', 'pipe']});
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error('no server: ' + seen)), 15000);
+    const look = (chunk) => {
+      seen += chunk;
+      const match = seen.match(ready);
+      if (!match) return;
+      clearTimeout(timer);
+      resolve({
+        port: Number(match[1]),
+        stop: () => new Promise((done) => {
+          if (child.exitCode !== null) return done();
+          child.once('exit', done);
+          child.kill('SIGTERM');
+        }),
+      });
+    };
+    child.stdout.on('data', look);
+    child.stderr.on('data', look);
+    child.once('exit', (code) => reject(new Error('server ended with ' + code + ': ' + seen)));
+  });
+}
+
+// Any static host: Python's, on a free loopback port.
+function startStaticServer(folder) {
+  return startServer(['python3', '-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+                      '--directory', folder], /port (\d+)/);
+}
+
+async function launchBrowser() {
+  // Chromium refuses to run as root inside its sandbox.
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  return puppeteer.launch({executablePath: chromium, headless: true, args});
+}
+
+// A page that records every console error and uncaught exception in `errors`.
+async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(url, {waitUntil: 'load'});
+  return {page, errors};
+}
+
+// The canvas's pixels as RGBA bytes, or null before the game has drawn.
+function readCanvas(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    if (!canvas || !window.Module || !Module.zintaroScreen) return null;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return Array.from(data);
+  });
+}
+
+// A PNG decoded by the browser itself into RGBA bytes.
+function decodePng(page, file) {
+  const base64 = fs.readFileSync(file).toString('base64');
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + data;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return Array.from(context.getImageData(0, 0, image.width, image.height).data);
+  }, base64);
+}
+
+// How many pixels differ (null for no picture at all).
+function differingPixels(a, b) {
+  if (!a || !b || a.length !== b.length) return null;
+  let count = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++count;
+  }
+  return count;
+}
+
+// Waits until the canvas equals `expected` pixel for pixel; the differing count at the end.
+async function waitForPicture(page, expected, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  let differing = null;
+  for (;;) {
+    differing = differingPixels(await readCanvas(page), expected);
+    if (differing === 0 || Date.now() > end) return differing;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// A game folder for the headless twin: the built resources and nothing stored yet.
+function twinFolder() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zintaro-web-'));
+  for (const name of ['Game_Sprite', 'Game_Animation', 'Game_Sound'])
+    fs.symlinkSync(path.join(nativeBuild, name), path.join(folder, name));
+  return folder;
+}
+
+// Runs the headless twin on `lines` (script commands; "shot NAME" writes NAME.png) in `folder`
+// and gives the path of each shot by name.
+function runTwin(lines, folder = twinFolder()) {
+  const script = path.join(folder, 'script.txt');
+  const shots = {};
+  const text = lines.map((line) => {
+    const shot = line.match(/^shot (\w+)$/);
+    if (!shot) return line;
+    shots[shot[1]] = path.join(folder, shot[1] + '.png');
+    return 'shot ' + shots[shot[1]];
+  });
+  fs.writeFileSync(script, text.join('\n') + '\n');
+  execFileSync(path.join(nativeBuild, 'zintaro'),
+               ['--headless', '--home', folder, '--script', script], {stdio: 'inherit'});
+  return shots;
+}
+
+module.exports = {
+  webBuild, nativeBuild, width, height, startServer, startStaticServer, launchBrowser, openPage,
+  readCanvas, decodePng, differingPixels, waitForPicture, twinFolder, runTwin,
+};
