@@ -55,13 +55,20 @@ web-test: build web
 	./tests/web/run.sh $(WEB_BUILD) $(BUILD)
 
 # The Debian packages of the game and of the score server, built in build-package in Debian's
-# places for a game; then the checks a distribution runs over them.
-PACKAGE_OPTIONS = -DCMAKE_INSTALL_PREFIX=/usr -DZINTARO_BUILD_TESTS=OFF -DZINTARO_BUILD_BENCH=OFF \
-  -DZINTARO_BUILD_SERVER=ON -DZINTARO_INSTALL_GAMEDIR=games \
+# places for a game and with the distribution's compiler flags (hardened, fortified, with
+# link-time optimisation); then the checks a distribution runs over them.
+PACKAGE_OPTIONS = -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=None -DZINTARO_BUILD_TESTS=OFF \
+  -DZINTARO_BUILD_BENCH=OFF -DZINTARO_BUILD_SERVER=ON -DZINTARO_INSTALL_GAMEDIR=games \
   -DZINTARO_INSTALL_RESOURCEDIR=share/games/zintaro
+DISTRIBUTION_FLAGS = export DEB_BUILD_MAINT_OPTIONS="hardening=+all optimize=+lto"; \
+  export CPPFLAGS="$$(dpkg-buildflags --get CPPFLAGS)"; \
+  export CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$CPPFLAGS"; \
+  export CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$CPPFLAGS"; \
+  export LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 package:
 	@$(SETUP) play server package
-	cmake -S . -B build-package -G Ninja $(PACKAGE_OPTIONS) $(CMAKE_FLAGS)
+	@test -f build-package/build.ninja || { $(DISTRIBUTION_FLAGS); \
+	  cmake -S . -B build-package -G Ninja $(PACKAGE_OPTIONS) $(CMAKE_FLAGS); }
 	cmake --build build-package -j $(JOBS)
 	cd build-package && cpack
 package-check: package

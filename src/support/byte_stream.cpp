@@ -131,7 +131,7 @@ bool ByteStream::Load(const std::string& path) {
   try {
     if (n <= kLargestRawContent) {
       content.resize(n);
-      if (n > 0) std::fread(content.data(), 1, n, file.get());
+      if (n > 0 && std::fread(content.data(), 1, n, file.get()) < n) std::clearerr(file.get());
     } else {
       content.resize(ExpandedCapacity(file.get(), n));
       Expand(file.get(), content.data(), content.size());
