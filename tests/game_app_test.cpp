@@ -1,5 +1,5 @@
 // Tests of the game application: the start-up, the fade between screens, keys during the fade,
-// sounds stopped by a switch, and the screen's own button hit test.
+// sounds stopped by a switch, and the pen and the desktop's keys on their way to the screen.
 #include "screens/game_app.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless_platform.h"
 #include "script_commands.h"
+#include "shell/key_table.h"
 #include "test_files.h"
 
 namespace zintaro {
@@ -50,6 +51,10 @@ class LogScreen : public Screen {
   }
   void OnButton(uint8_t button, const Button&) override {
     log.push_back("button " + std::to_string(button));
+  }
+
+  void OnHover(uint8_t button, const Button&) override {
+    log.push_back("hover " + std::to_string(button));
   }
 
   void AddButton(Rect rect, uint8_t button) { buttons.push_back({rect, button}); }
@@ -132,18 +137,42 @@ TEST_F(GameAppTest, KeysBeforeTheFirstScreenAreDropped) {
   EXPECT_EQ(log, (std::vector<std::string>{"create 8", "enter 8", "destroy 8"}));
 }
 
-TEST_F(GameAppTest, PenTapsDoNotReachTheScreen) {
-  platform::Message tap;
-  tap.type = platform::Message::Type::PenDown;
+TEST_F(GameAppTest, PenAndDesktopKeysReachTheScreen) {
+  using Type = platform::Message::Type;
+  const auto pen = [](Type type, uint16_t x, uint16_t y) {
+    platform::Message message;
+    message.type = type;
+    message.x = x;
+    message.y = y;
+    return message;
+  };
+  const auto key = [](uint32_t virtualKey, char character = 0) {
+    platform::Message message;
+    message.type = Type::KeyDown;
+    message.virtualKey = virtualKey;
+    message.character = character;
+    return message;
+  };
   ObservedApp app(machine, log);
   ASSERT_TRUE(app.Init());
   machine.SetScript({Command(Kind::Wait, 1)}, "test");
   app.Run();
-  static_cast<LogScreen*>(app.CurrentScreen())->AddButton(Rect{0, 176, 0, 220}, 1);
-  machine.Post(tap);
+  auto& screen = *static_cast<LogScreen*>(app.CurrentScreen());
+  screen.AddButton(Rect{0, 10, 0, 10}, 1);
+  screen.AddButton(Rect{0, 10, 10, 20}, kLeftSoftKeyButton);
+  log.clear();
+  for (const platform::Message& message :
+       {pen(Type::PenMove, 5, 5), pen(Type::PenMove, 5, 5), pen(Type::PenMove, 50, 5),
+        pen(Type::PenDown, 5, 5), pen(Type::PenUp, 5, 5), pen(Type::PenDown, 5, 15),
+        pen(Type::PenDown, 50, 50), key(kEscapeVirtualKey), key(kStartVirtualKey),
+        key(0x32, '2')})
+    machine.Post(message);
   machine.SetScript({Command(Kind::Wait, 1)}, "test");
   app.Run();
-  EXPECT_EQ(log, (std::vector<std::string>{"create 8", "enter 8", "frame 8"}));
+  // The second move to the same pixel is no move; a soft-key plate is the soft key; a screen
+  // that takes no text gets the typed key as a key.
+  EXPECT_EQ(log, (std::vector<std::string>{"hover 1", "button 1", "down 8 15", "down 8 18",
+                                           "down 8 17", "down 8 6", "frame 8"}));
 }
 
 TEST_F(GameAppTest, SwitchScreenStopsEverySoundAtOnce) {

@@ -70,7 +70,10 @@ TEST(KeyboardKeys, EveryGameKeyCanBeTypedAndNoKeyMeansTwoThings) {
   std::set<std::pair<int32_t, bool>> seen;
   std::set<std::pair<std::string, bool>> seenCodes;
   for (const platform::KeyboardKey& key : platform::KeyboardKeys()) {
-    EXPECT_NE(TranslateKey(key.virtualKey), KeyCode::None) << key.label;
+    // Escape has no code of its own: the screen says what it stands for.
+    if (key.virtualKey != kEscapeVirtualKey) {
+      EXPECT_NE(TranslateKey(key.virtualKey), KeyCode::None) << key.label;
+    }
     EXPECT_TRUE(seen.insert({key.usage, key.shift}).second) << key.label;
     EXPECT_TRUE(seenCodes.insert({key.code, key.shift}).second) << key.label;
     reachable.insert(key.virtualKey);

@@ -55,6 +55,24 @@ TEST(Script, ParsesEveryCommandWithItsLine) {
   }
 }
 
+TEST(Script, ParsesThePointerTypingControllerAndWindowCommands) {
+  std::vector<ScriptCommand> commands;
+  ScriptError error;
+  ASSERT_TRUE(ParseScript("move 3 219\nclick 0  65535\nrclick 5 6\ntype Zoe 2\npad dpup\n"
+                          "escape\nclose\n",
+                          commands, error))
+      << error.message;
+  ASSERT_EQ(commands.size(), 7u);
+  const Kind kinds[] = {Kind::Move, Kind::Click, Kind::RightClick, Kind::Type,
+                        Kind::Pad,  Kind::Escape, Kind::Close};
+  for (std::size_t i = 0; i < commands.size(); ++i) EXPECT_EQ(commands[i].kind, kinds[i]) << i;
+  EXPECT_EQ(commands[0].x, 3);
+  EXPECT_EQ(commands[0].y, 219);
+  EXPECT_EQ(commands[1].y, 65535);
+  EXPECT_EQ(commands[3].text, "Zoe 2");
+  EXPECT_EQ(commands[4].text, "dpup");
+}
+
 TEST(Script, ErrorsNameTheLineAndTheFault) {
   struct Case {
     const char* text;
@@ -72,6 +90,12 @@ TEST(Script, ErrorsNameTheLineAndTheFault) {
       {"shot", 1, "shot needs a file name"},
       {"quit now", 1, "quit takes nothing after it, not \"now\""},
       {"Wait 1", 1, "unknown command \"Wait\""},
+      {"click 10", 1, "click needs X Y, two whole numbers from 0 to 65535, not \"10\""},
+      {"move 1 65536", 1, "move needs X Y, two whole numbers from 0 to 65535, not \"1 65536\""},
+      {"type zo-e", 1, "type takes letters, digits and spaces, not \"zo-e\""},
+      {"type", 1, "type needs the text to type"},
+      {"pad guide", 1, "unknown controller button \"guide\""},
+      {"close now", 1, "close takes nothing after it, not \"now\""},
   };
   for (const Case& c : cases) {
     std::vector<ScriptCommand> commands;

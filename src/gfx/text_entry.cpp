@@ -109,6 +109,16 @@ void TextEntry::KeyDown(KeyCode key) {
   }
 }
 
+void TextEntry::Type(char c) {
+  if (!enabled || c == '\0') return;
+  if (pending) CommitByKeyChange();
+  text[static_cast<size_t>(cursor)] = c;
+  AdvanceCursor();
+  taps.fill(0);
+  lastKey = -1;
+  pending = false;
+}
+
 void TextEntry::LetterKey(int32_t key) {
   if (key < 0 || key > 7) return;
   if (lastKey >= 0 && key != lastKey) CommitByKeyChange();

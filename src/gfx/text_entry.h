@@ -32,6 +32,9 @@ class TextEntry {
   // Once a frame; true when it has just fixed a pending character, so the field needs drawing.
   bool Tick();
   void KeyDown(KeyCode key);
+  // A character typed on a keyboard: a pending one is fixed first, then `c` stands at the cursor
+  // as a fixed character and the cursor moves on.
+  void Type(char c);
   // The text and, at the cursor, the mark "_", in the font's current colour.
   void Draw(int32_t x, int32_t y, Surface& surface, const Font& font) const;
 

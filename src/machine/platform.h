@@ -14,8 +14,9 @@
 
 namespace zintaro::platform {
 
-// What the window receives. Keys carry the device's virtual-key codes; pen positions are window
-// coordinates in pixels of the game's picture.
+// What the window receives. Keys carry the device's virtual-key codes, and the character the key
+// types when it types one; pen positions are in pixels of the game's picture, whatever its scale
+// on the screen. A mouse's left button and a touch are the pen.
 struct Message {
   enum class Type : uint8_t {
     Quit,       // posted by PostQuit: the loop ends
@@ -26,10 +27,14 @@ struct Message {
     KeyUp,
     PenDown,
     PenUp,
+    PenMove,    // the pointer moved over the picture, with or without a button held
   };
 
   Type type = Type::Quit;
   uint32_t virtualKey = 0;
+  // KeyDown only: 'A' to 'Z' (letter keys give capitals whatever Shift says), '0' to '9' or
+  // ' ' when the key types one of them, else 0.
+  char character = 0;
   uint16_t x = 0;
   uint16_t y = 0;
 };

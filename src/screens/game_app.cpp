@@ -99,3 +99,32 @@ bool GameApp::Heard(KeyCode code) const {
 }
 
 }  // namespace zintaro
+
+namespace zintaro {
+
+void GameApp::PenDown(uint16_t x, uint16_t y) {
+  if (currentScreen) currentScreen->PenDown(x, y);
+}
+
+void GameApp::PenUp(uint16_t x, uint16_t y) {
+  if (currentScreen) currentScreen->PenUp(x, y);
+}
+
+void GameApp::PenMove(uint16_t x, uint16_t y) {
+  if (currentScreen) currentScreen->PenMove(x, y);
+}
+
+bool GameApp::Typed(char character) {
+  return currentScreen != nullptr && currentScreen->Typed(character);
+}
+
+KeyCode GameApp::ContextKey(uint32_t virtualKey) {
+  return currentScreen ? currentScreen->ContextKey(virtualKey) : KeyCode::Back;
+}
+
+void GameApp::Close() {
+  if (currentScreen) currentScreen->Closing();
+  Quit();
+}
+
+}  // namespace zintaro

@@ -36,6 +36,14 @@ class GameApp : public Application {
   void Frame() override;
   void KeyUp(KeyCode code) override;
   void KeyDown(KeyCode code) override;
+  // The pen, typed characters and the desktop's own keys go to the current screen, like keys.
+  void PenDown(uint16_t x, uint16_t y) override;
+  void PenUp(uint16_t x, uint16_t y) override;
+  void PenMove(uint16_t x, uint16_t y) override;
+  bool Typed(char character) override;
+  KeyCode ContextKey(uint32_t virtualKey) override;
+  // The current screen keeps what would be lost (a game in play is saved), then the loop ends.
+  void Close() override;
 
   // Write the options (the settings and the aids) and the highscore table to their files in the
   // data folder. False, with the failure reported to the machine, when a file could not be

@@ -12,6 +12,7 @@
 #include "game/levels.h"
 #include "screens/game_app.h"
 #include "store/saved_game.h"
+#include "shell/key_table.h"
 
 namespace zintaro {
 namespace {
@@ -33,6 +34,10 @@ constexpr std::array<std::string_view, 4> kMenuItems = {"SAVE AND QUIT", "QUIT G
 // saving message.
 constexpr uint32_t kMenuDim = 80;
 constexpr uint32_t kSavingDim = 100;
+// The pointer takes a pause-menu item within this many pixels beside its text and from this
+// many above it down to the next item.
+constexpr int32_t kMenuItemMargin = 6;
+constexpr int32_t kMenuItemAbove = 3;
 // The messages over a lost and a cleared level; "Level cleared" stands about a second.
 constexpr std::string_view kLostMessage = "No moves left\nAny key: try again";
 constexpr std::string_view kClearedMessage = "Level cleared";
@@ -387,6 +392,64 @@ void GameScreen::KeyDown(KeyCode code) {
 void GameScreen::Changed() {
   pictureStale = true;
   owner.SetRedraw();
+}
+
+int32_t GameScreen::MenuItemAt(int32_t x, int32_t y) const {
+  for (size_t item = 0; item < kMenuItems.size(); ++item) {
+    const int32_t top = kMenuTop + kMenuSpacing * static_cast<int32_t>(item) - kMenuItemAbove;
+    const int32_t width = owner.font.TextLineWidth(kMenuItems[item]) + 2 * kMenuItemMargin;
+    const int32_t left = (owner.width - width) / 2;
+    if (x >= left && x < left + width && y >= top && y < top + kMenuSpacing)
+      return static_cast<int32_t>(item);
+  }
+  return -1;
+}
+
+bool GameScreen::PointCursor(int32_t x, int32_t y) {
+  if (board.blockSize == 0 || x < board.leftMargin || y < Board::topMargin) return false;
+  const int32_t column = (x - board.leftMargin) / board.blockSize;
+  const int32_t row = (y - Board::topMargin) / board.blockSize;
+  if (!board.InGrid(column, row) || !board.At(column, row).IsBlock()) return false;
+  board.cursorColumn = static_cast<int8_t>(column);
+  board.cursorRow = static_cast<int8_t>(row);
+  return true;
+}
+
+void GameScreen::PenMove(int32_t x, int32_t y) {
+  if (leaving || (stopped && !paused)) return;
+  if (paused) {
+    const int32_t item = MenuItemAt(x, y);
+    if (item < 0 || item == menuSelection) return;
+    menuSelection = static_cast<uint8_t>(item);
+  } else {
+    const int8_t column = board.cursorColumn;
+    const int8_t row = board.cursorRow;
+    if (!PointCursor(x, y) || (column == board.cursorColumn && row == board.cursorRow)) return;
+  }
+  Changed();
+}
+
+void GameScreen::PenDown(int32_t x, int32_t y) {
+  if (leaving) return;
+  if (paused) {
+    const int32_t item = MenuItemAt(x, y);
+    if (item < 0) return;
+    menuSelection = static_cast<uint8_t>(item);
+    MenuAction();
+    Changed();
+  } else if (stopped) {
+    KeyDown(KeyCode::Action);
+  } else if (PointCursor(x, y)) {
+    KeyDown(KeyCode::Action);
+  }
+}
+
+KeyCode GameScreen::ContextKey(uint32_t virtualKey) const {
+  return virtualKey == kStartVirtualKey ? KeyCode::Back : Screen::ContextKey(virtualKey);
+}
+
+void GameScreen::Closing() {
+  if (!leaving && !stopped) SaveGame();
 }
 
 void GameScreen::SelectGroup() {

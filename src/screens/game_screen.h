@@ -34,6 +34,16 @@ class GameScreen : public Screen {
   void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
+  // On the board the pointer moves the cursor to the block under it and a click takes that
+  // block's group, as Action does; in the pause menu it selects and takes an item; after a lost
+  // level or the end of the game a click counts as a key.
+  void PenDown(int32_t x, int32_t y) override;
+  void PenMove(int32_t x, int32_t y) override;
+  // A controller's Start opens and closes the pause menu, as Back does.
+  KeyCode ContextKey(uint32_t virtualKey) const override;
+  // A game in play is saved as SAVE AND QUIT saves it, also in the middle of a removal; a save
+  // that fails is reported as there.
+  void Closing() override;
 
   // A fresh random board for the level at levelIndex, drawn at once.
   void NewLevel();
@@ -85,6 +95,10 @@ class GameScreen : public Screen {
   // preview, the score line and the level messages.
   void DrawPlay(Surface& picture, bool wholeBoard);
   void DrawMenu();
+  // The pause-menu item under (x, y), or -1.
+  int32_t MenuItemAt(int32_t x, int32_t y) const;
+  // Puts the cursor on the block under (x, y); false when there is none.
+  bool PointCursor(int32_t x, int32_t y);
   void CloseMenu();
   // The Action key in play: a removal begins, remembered for Undo when that aid is on.
   void SelectGroup();

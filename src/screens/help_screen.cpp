@@ -2,6 +2,7 @@
 #include "screens/help_screen.h"
 
 #include "screens/game_app.h"
+#include "shell/key_table.h"
 
 namespace zintaro {
 
@@ -15,6 +16,7 @@ constexpr int32_t kTextY = 60;
 void HelpScreen::Enter() {
   interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
   InitHelpFrame(movers, interfaceSheet, owner.width, interface_sprite::kHelpTitle);
+  AddSoftKeyButtons(buttons, interfaceSheet, owner.width, false);
   repaint = true;
   owner.font.SetColour(kPanelTextColour);
 }
@@ -31,6 +33,10 @@ void HelpScreen::Frame() {
   font.SetColour(kPanelTextColour);
   DrawSoftKeyLabels(font, buffer, {});
   font.DrawText(kTextX, kTextY, kText, buffer);
+}
+
+KeyCode HelpScreen::ContextKey(uint32_t virtualKey) const {
+  return virtualKey == kEscapeVirtualKey ? KeyCode::LeftMenu : Screen::ContextKey(virtualKey);
 }
 
 void HelpScreen::KeyDown(KeyCode code) {

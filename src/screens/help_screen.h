@@ -33,6 +33,8 @@ class HelpScreen : public Screen {
   void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
+  // Escape leaves as DONE does.
+  KeyCode ContextKey(uint32_t virtualKey) const override;
 
  private:
   SpriteSheet interfaceSheet;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "screens/game_app.h"
+#include "shell/key_table.h"
 #include "store/highscore_table.h"
 
 namespace zintaro {
@@ -14,12 +15,15 @@ namespace {
 
 constexpr int32_t kFirstRowY = 48;
 constexpr int32_t kRowPitch = 16;
+// The strip between the title and the table, where the name field's prompt stands.
+constexpr int32_t kPromptY = 37;
 
 }  // namespace
 
 void HighscoresScreen::Enter() {
   interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
   InitPanelFrame(movers, interfaceSheet, owner.width, interface_sprite::kHighscoresTitle);
+  AddSoftKeyButtons(buttons, interfaceSheet, owner.width, true);
   repaint = true;
   owner.font.SetColour(kPanelTextColour);
   const HighscoreTable& table = owner.highscores;
@@ -65,7 +69,25 @@ void HighscoresScreen::Frame() {
     font.DrawText(scoreX, y, score, buffer);
   }
   DrawSoftKeyLabels(font, buffer, table.SubmitPending() ? "SUBMIT" : "FETCH");
+  if (NewEntry()) font.DrawTextCentred(kPromptY, "Enter your name", buffer);
   if (tableFailed) DrawPanelProblem(font, buffer, "Could not save the highscores");
+}
+
+bool HighscoresScreen::NewEntry() const {
+  const int32_t entry = owner.highscores.newEntryIndex;
+  return entry >= 0 && entry < HighscoreTable::kEntryCount;
+}
+
+bool HighscoresScreen::Typed(char character) {
+  if (!NewEntry()) return false;
+  nameField.Type(character);
+  repaint = true;
+  return true;
+}
+
+KeyCode HighscoresScreen::ContextKey(uint32_t virtualKey) const {
+  if (virtualKey == kEscapeVirtualKey && !NewEntry()) return KeyCode::LeftMenu;
+  return Screen::ContextKey(virtualKey);
 }
 
 void HighscoresScreen::KeyDown(KeyCode code) {
@@ -99,7 +121,7 @@ void HighscoresScreen::LeaveFor(ScreenId next) {
 
 void HighscoresScreen::StoreName() {
   HighscoreTable& table = owner.highscores;
-  if (table.newEntryIndex < 0 || table.newEntryIndex >= HighscoreTable::kEntryCount) return;
+  if (!NewEntry()) return;
   // A copy, because the name may be lastName itself, which SetName overwrites.
   std::string name = nameField.Text();
   if (name.empty()) name = HighscoreNameText(table.lastName);

@@ -17,6 +17,10 @@ class HighscoresScreen : public Screen {
   void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
+  // While a new entry takes its name, letters, digits and spaces go straight into the field.
+  bool Typed(char character) override;
+  // Escape leaves as DONE does, except while a name is being typed: it then deletes, as Back.
+  KeyCode ContextKey(uint32_t virtualKey) const override;
 
   const TextEntry& NameField() const { return nameField; }
 
@@ -26,6 +30,7 @@ class HighscoresScreen : public Screen {
   void LeaveFor(ScreenId next);
   // Gives the new entry its name; nothing when there is no new entry.
   void StoreName();
+  bool NewEntry() const;
 
   SpriteSheet interfaceSheet;
   PanelMovers movers;

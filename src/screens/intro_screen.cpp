@@ -32,4 +32,6 @@ void IntroScreen::Frame() {
 
 void IntroScreen::KeyDown(KeyCode) { owner.SwitchScreen(ScreenId::MainMenu); }
 
+void IntroScreen::PenDown(int32_t, int32_t) { KeyDown(KeyCode::None); }
+
 }  // namespace zintaro

@@ -15,6 +15,8 @@ class IntroScreen : public Screen {
   void Frame() override;
   // Any key skips the rest of the intro.
   void KeyDown(KeyCode code) override;
+  // A click skips the intro as a key does.
+  void PenDown(int32_t x, int32_t y) override;
 
  private:
   // Both go with the screen itself, so Leave has nothing to release.

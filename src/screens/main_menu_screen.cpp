@@ -1,6 +1,7 @@
 // The main menu: its sliding picture, the selection and the switch to the chosen screen.
 #include "screens/main_menu_screen.h"
 
+#include <algorithm>
 #include <array>
 
 #include "screens/game_app.h"
@@ -61,6 +62,16 @@ void MainMenuScreen::Enter() {
                            image(sprite::kMenuRowRightEnd));
   }
 
+  // Each row's button covers its three pieces where they come to rest.
+  for (int32_t k = 0; k < kRowCount; ++k) {
+    const int32_t y = kFirstRowY + kRowPitch * k;
+    const Rect left = ImageRect(image(sprite::kMenuRowLeftEnd), centre - kRowSpread, y);
+    const Rect right = ImageRect(image(sprite::kMenuRowRightEnd), centre + kRowSpread, y);
+    buttons.push_back({Rect{left.left, right.right, std::min(left.top, right.top),
+                            std::max(left.bottom, right.bottom)},
+                       static_cast<uint8_t>(k)});
+  }
+
   repaint = true;
   // Whatever entry the last game left in the table has had its chance at a name.
   owner.highscores.newEntryIndex = -1;
@@ -82,6 +93,18 @@ void MainMenuScreen::Frame() {
   const Mover& label = movers[static_cast<size_t>(6 + 3 * selection)];
   marker->DrawKeyed(buffer, label.X() - kMarkerOffset, label.Y() - 1);
   marker->DrawKeyed(buffer, label.X() + kMarkerOffset, label.Y() - 1);
+}
+
+void MainMenuScreen::OnHover(uint8_t id, const Button&) {
+  if (id == selection || (id == kResumeItem && !savedGamePresent)) return;
+  selection = static_cast<int8_t>(id);
+  repaint = true;
+}
+
+void MainMenuScreen::OnButton(uint8_t id, const Button& button) {
+  if (id == kResumeItem && !savedGamePresent) return;
+  OnHover(id, button);
+  KeyDown(KeyCode::Action);
 }
 
 void MainMenuScreen::DimResume(Surface& buffer) const {

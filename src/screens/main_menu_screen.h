@@ -25,6 +25,10 @@ class MainMenuScreen : public Screen {
  private:
   static constexpr int32_t kResumeItem = 1;
 
+  // The pointer over a row selects it (RESUME only with a saved game); a click takes it.
+  void OnHover(uint8_t id, const Button& button) override;
+  void OnButton(uint8_t id, const Button& button) override;
+
   // The resume label darkened where it stands: there is no saved game to resume.
   void DimResume(Surface& buffer) const;
 

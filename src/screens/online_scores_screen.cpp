@@ -2,6 +2,7 @@
 #include "screens/online_scores_screen.h"
 
 #include "screens/game_app.h"
+#include "shell/key_table.h"
 
 namespace zintaro {
 namespace {
@@ -30,6 +31,7 @@ void OnlineScoresScreen::Enter() {
   busySequence = interfaceAnimation.GetSequence(0);
 
   InitOnlineFrame(movers, interfaceSheet, owner.width, sprite::kOnlineScoresTitle);
+  AddSoftKeyButtons(buttons, interfaceSheet, owner.width, true);
 
   repaint.store(true);
   owner.font.SetColour(kPanelTextColour);
@@ -109,6 +111,11 @@ void OnlineScoresScreen::Frame() {
     else if (step == AnimSequence::kFrame)
       owner.SetRedraw();
   }
+}
+
+KeyCode OnlineScoresScreen::ContextKey(uint32_t virtualKey) const {
+  if (virtualKey == kEscapeVirtualKey && !Busy(status.load())) return KeyCode::LeftMenu;
+  return Screen::ContextKey(virtualKey);
 }
 
 void OnlineScoresScreen::KeyDown(KeyCode code) {

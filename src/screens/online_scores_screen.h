@@ -25,6 +25,8 @@ class OnlineScoresScreen : public Screen, public ExchangeListener {
   void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
+  // Escape leaves as DONE does while no exchange runs.
+  KeyCode ContextKey(uint32_t virtualKey) const override;
   // From the main thread (status 0) and from the exchange's worker (1 to 4).
   void Notify(int32_t newStatus) override;
 

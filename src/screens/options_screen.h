@@ -19,11 +19,16 @@ class OptionsScreen : public Screen {
   void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
+  // Escape leaves as DONE does.
+  KeyCode ContextKey(uint32_t virtualKey) const override;
 
   int32_t Selection() const { return selection; }
 
  private:
   void ChangeSelected();
+  // The pointer over a row selects it; a click there changes it as the right soft key does.
+  void OnHover(uint8_t id, const Button& button) override;
+  void OnButton(uint8_t id, const Button& button) override;
 
   SpriteSheet interfaceSheet;
   PanelMovers movers;

@@ -104,6 +104,23 @@ bool RedrawMovers(std::span<Mover> movers, Surface& surface) {
   return UpdateMovers(movers, surface);
 }
 
+Rect ImageRect(const Image* image, int32_t x, int32_t y) {
+  if (image == nullptr) return Rect{0, 0, 0, 0};
+  const int32_t left = image->AnchoredX(x);
+  const int32_t top = image->AnchoredY(y);
+  return Rect{left, left + image->Width(), top, top + image->Height()};
+}
+
+void AddSoftKeyButtons(std::vector<Button>& buttons, const SpriteSheet& sheet, int32_t width,
+                       bool right) {
+  const Image* plate = sheet.Get(sprite::kSoftKeyPlate);
+  if (plate == nullptr) return;
+  buttons.push_back({ImageRect(plate, width / 2 - kPlateOffset, kPlateEnd), kLeftSoftKeyButton});
+  if (right)
+    buttons.push_back(
+        {ImageRect(plate, width / 2 + kPlateOffset, kPlateEnd), kRightSoftKeyButton});
+}
+
 void DrawPanelProblem(Font& font, Surface& surface, std::string_view text) {
   // The strip holds only the thin rule under the title and the two header pieces.
   constexpr int32_t kStripTop = 34;

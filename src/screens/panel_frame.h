@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "gfx/font.h"
 #include "gfx/mover.h"
 #include "gfx/sprite_sheet.h"
 #include "gfx/surface.h"
+#include "screens/screen.h"
 
 namespace zintaro {
 
@@ -76,6 +78,12 @@ bool UpdateMovers(std::span<Mover> movers, Surface& surface);
 // true the pieces are still moving and the rest of the screen waits.
 bool RedrawMovers(std::span<Mover> movers, Surface& surface);
 
+// Buttons over the soft-key plates where they come to rest (the right one only when `right`):
+// kLeftSoftKeyButton and kRightSoftKeyButton. None for a plate the sheet has no picture of.
+void AddSoftKeyButtons(std::vector<Button>& buttons, const SpriteSheet& sheet, int32_t width,
+                       bool right);
+// The rectangle an image covers when drawn at (x, y); empty when there is no image.
+Rect ImageRect(const Image* image, int32_t x, int32_t y);
 // A line in the highlight colour, centred in the strip between the title and the first band,
 // over whatever stood there: what went wrong ("Could not save the options").
 void DrawPanelProblem(Font& font, Surface& surface, std::string_view text);

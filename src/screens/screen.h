@@ -17,6 +17,10 @@ struct Button {
   uint8_t id;
 };
 
+// Ids of the buttons over the soft-key plates: the pen there is the soft key itself.
+inline constexpr uint8_t kLeftSoftKeyButton = 0xFE;
+inline constexpr uint8_t kRightSoftKeyButton = 0xFF;
+
 class Screen {
  public:
   explicit Screen(GameApp& app) : owner(app) {}
@@ -33,16 +37,30 @@ class Screen {
   virtual void KeyUp(KeyCode) {}
   // Also while the fade to the next screen runs.
   virtual void KeyDown(KeyCode) {}
-  // Gives the first button under (x, y) to OnButton.
+  // Gives the first button under (x, y) to OnButton; a soft-key plate's button is that soft
+  // key's KeyDown instead.
   virtual void PenDown(int32_t x, int32_t y);
   virtual void PenUp(int32_t, int32_t) {}
+  // Gives the first button under (x, y) to OnHover.
+  virtual void PenMove(int32_t x, int32_t y);
+  // A character typed on a keyboard; true when the screen took it as text.
+  virtual bool Typed(char) { return false; }
+  // What Escape (kEscapeVirtualKey) and a controller's Start (kStartVirtualKey) stand for on
+  // this screen: by default Back and Action.
+  virtual KeyCode ContextKey(uint32_t virtualKey) const;
+  // The window is closing while this screen is shown: keep what would be lost.
+  virtual void Closing() {}
   // Progress of the online score exchange, called on its worker thread: 1 connecting,
   // 2 exchanging, 3 complete, 4 failed.
   virtual void Notify(int32_t) {}
   virtual void ScreenHook() {}
   virtual void OnButton(uint8_t, const Button&) {}
+  virtual void OnHover(uint8_t, const Button&) {}
 
  protected:
+  // The first button under (x, y); none when there is none.
+  const Button* ButtonAt(int32_t x, int32_t y) const;
+
   GameApp& owner;
   std::vector<Button> buttons;
 };

@@ -41,8 +41,12 @@ void Application::KeyUp(KeyCode) {}
 void Application::KeyDown(KeyCode) {}
 void Application::PenDown(uint16_t, uint16_t) {}
 void Application::PenUp(uint16_t, uint16_t) {}
+void Application::PenMove(uint16_t, uint16_t) {}
 void Application::FocusLost() {}
 void Application::FocusGained() {}
+bool Application::Typed(char) { return false; }
+KeyCode Application::ContextKey(uint32_t) { return KeyCode::Back; }
+void Application::Close() { Quit(); }
 
 bool Application::Init() {
   windowCreated = machine.CreateMainWindow(width, height);
@@ -99,11 +103,16 @@ void Application::Dispatch(const platform::Message& message) {
       FocusLost();
       break;
     case Type::Close:
-      Quit();
+      Close();
       break;
     case Type::KeyDown:
     case Type::KeyUp: {
-      const KeyCode code = TranslateKey(message.virtualKey);
+      if (message.type == Type::KeyDown && message.character != 0 && Typed(message.character))
+        break;
+      const bool contextual = message.virtualKey == kEscapeVirtualKey ||
+                              message.virtualKey == kStartVirtualKey;
+      const KeyCode code =
+          contextual ? ContextKey(message.virtualKey) : TranslateKey(message.virtualKey);
       if (code == KeyCode::None) break;
       if (message.type == Type::KeyDown)
         KeyDown(code);
@@ -112,11 +121,20 @@ void Application::Dispatch(const platform::Message& message) {
       break;
     }
     case Type::PenDown:
-      PenDown(message.x, message.y);
-      break;
     case Type::PenUp:
-      PenUp(message.x, message.y);
+    case Type::PenMove: {
+      const bool moved = !penKnown || message.x != penX || message.y != penY;
+      penKnown = true;
+      penX = message.x;
+      penY = message.y;
+      if (message.type == Type::PenDown)
+        PenDown(message.x, message.y);
+      else if (message.type == Type::PenUp)
+        PenUp(message.x, message.y);
+      else if (moved)
+        PenMove(message.x, message.y);
       break;
+    }
     case Type::Quit:
       break;
   }

@@ -35,8 +35,18 @@ class Application {
   virtual void KeyDown(KeyCode code);
   virtual void PenDown(uint16_t x, uint16_t y);
   virtual void PenUp(uint16_t x, uint16_t y);
+  // Only when the pointer stands on another pixel than at the last pen message.
+  virtual void PenMove(uint16_t x, uint16_t y);
   virtual void FocusLost();
   virtual void FocusGained();
+  // A key that types a character (letters as capitals, digits, space); true when it was taken
+  // as that character, and the key's own KeyDown is then not sent. By default nothing is.
+  virtual bool Typed(char character);
+  // The key that a desktop key without a code of its own (Escape, a controller's Start) stands
+  // for now. By default Back.
+  virtual KeyCode ContextKey(uint32_t virtualKey);
+  // The user closes the window: by default the loop ends.
+  virtual void Close();
 
   // Creates the window and opens the display and the keys; false means the program must end.
   bool Init();
@@ -98,6 +108,10 @@ class Application {
   bool displayOpen = false;
   bool inputOpen = false;
   std::string savedKeyClick;
+  // Where the last pen message stood; a move to the same pixel is no move.
+  bool penKnown = false;
+  uint16_t penX = 0;
+  uint16_t penY = 0;
 };
 
 }  // namespace zintaro

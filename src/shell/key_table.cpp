@@ -51,7 +51,30 @@ constexpr std::array<KeyRow, 34> kKeys = {{
     {0x55, "Undo"},
 }};
 
+// The face buttons as a console's menus use them: A takes, B goes back; the two others are the
+// soft keys, the right one (X) nearer to A; the small Back button takes back a removal. The left
+// stick gives the direction pad's names.
+constexpr PadButton kPadButtons[] = {
+    {"dpleft", 0x25}, {"dpright", 0x27}, {"dpup", 0x26},  {"dpdown", 0x28},
+    {"a", 0x0D},      {"b", 0x1B},       {"y", 0x70},     {"x", 0x71},
+    {"start", kStartVirtualKey},        {"back", 0x55},
+};
+
 }  // namespace
+
+uint32_t VirtualKeyOfCharacter(char c) {
+  if (c >= '0' && c <= '9') return static_cast<uint32_t>(c);
+  if (c == ' ') return VirtualKeyOf(KeyCode::Action);
+  return 0;
+}
+
+uint32_t VirtualKeyOfPadButton(std::string_view name) {
+  for (const PadButton& button : kPadButtons)
+    if (button.name == name) return button.virtualKey;
+  return 0;
+}
+
+std::span<const PadButton> PadButtons() { return kPadButtons; }
 
 KeyCode TranslateKey(uint32_t virtualKey) {
   if (virtualKey == 0) return KeyCode::None;

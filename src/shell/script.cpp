@@ -24,6 +24,24 @@ bool ParseCount(std::string_view text, uint32_t& value) {
   return true;
 }
 
+// "X Y": two whole numbers that fit a pen position.
+bool ParsePoint(std::string_view text, uint16_t& x, uint16_t& y) {
+  const std::size_t blank = text.find_first_of(" \t");
+  if (blank == std::string_view::npos) return false;
+  uint64_t first = 0;
+  uint64_t second = 0;
+  if (!ParseWholeNumber(text.substr(0, blank), UINT16_MAX, first) ||
+      !ParseWholeNumber(Trim(text.substr(blank)), UINT16_MAX, second))
+    return false;
+  x = static_cast<uint16_t>(first);
+  y = static_cast<uint16_t>(second);
+  return true;
+}
+
+bool Typeable(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
+}
+
 // Parses one trimmed, non-empty line; the message is empty on success.
 std::string ParseLine(std::string_view line, ScriptCommand& command) {
   using Kind = ScriptCommand::Kind;
@@ -60,9 +78,30 @@ std::string ParseLine(std::string_view line, ScriptCommand& command) {
       command.path = argument;
     return {};
   }
-  if (word == "quit") {
-    command.kind = Kind::Quit;
-    if (!argument.empty()) return "quit takes nothing after it, not " + quoted;
+  if (word == "move" || word == "click" || word == "rclick") {
+    command.kind = word == "move" ? Kind::Move : word == "click" ? Kind::Click : Kind::RightClick;
+    if (!ParsePoint(argument, command.x, command.y))
+      return std::string(word) + " needs X Y, two whole numbers from 0 to 65535, not " + quoted;
+    return {};
+  }
+  if (word == "type") {
+    command.kind = Kind::Type;
+    if (argument.empty()) return "type needs the text to type";
+    for (char c : argument)
+      if (!Typeable(c)) return "type takes letters, digits and spaces, not " + quoted;
+    command.text = argument;
+    return {};
+  }
+  if (word == "pad") {
+    command.kind = Kind::Pad;
+    if (argument.empty()) return "pad needs a button name";
+    if (VirtualKeyOfPadButton(argument) == 0) return "unknown controller button " + quoted;
+    command.text = argument;
+    return {};
+  }
+  if (word == "quit" || word == "escape" || word == "close") {
+    command.kind = word == "quit" ? Kind::Quit : word == "escape" ? Kind::Escape : Kind::Close;
+    if (!argument.empty()) return std::string(word) + " takes nothing after it, not " + quoted;
     return {};
   }
   return "unknown command \"" + std::string(word) + "\"";

@@ -22,12 +22,22 @@ struct ScriptCommand {
     Audio,      // write the sound played so far to `path`
     Sleep,      // let `count` milliseconds of real time pass without a frame
     Quit,       // end the run
+    Move,       // the pointer moves to (`x`, `y`) of the picture
+    Click,      // the left button goes down and up at (`x`, `y`)
+    RightClick, // the right button goes down and up at (`x`, `y`)
+    Type,       // the keys that type `text` (letters, digits, spaces), each pressed and released
+    Pad,        // a game controller's button `button`, pressed and released
+    Escape,     // the keyboard's Escape key, pressed and released
+    Close,      // the window manager asks the window to close
   };
 
   Kind kind = Kind::Quit;
   uint32_t count = 0;
   KeyCode key = KeyCode::None;
   std::string path;
+  std::string text;    // Type: what is typed; Pad: the button's name
+  uint16_t x = 0;
+  uint16_t y = 0;
   uint32_t line = 0;  // from 1, for messages
 };
 

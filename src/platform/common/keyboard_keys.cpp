@@ -40,7 +40,7 @@ constexpr KeyboardKey kKeys[] = {
     {40, "Enter", false, 0x0D, "Enter"},
     {88, "NumpadEnter", false, 0x0D, "keypad Enter"},
     {44, "Space", false, 0x0D, "Space"},
-    {41, "Escape", false, 0x1B, "Escape"},
+    {41, "Escape", false, kEscapeVirtualKey, "Escape"},
     {42, "Backspace", false, 0x1B, "Backspace"},
     {85, "NumpadMultiply", false, 0xC0, "keypad *"},
     {53, "Backquote", false, 0xC0, "the key left of 1"},
@@ -95,23 +95,33 @@ uint32_t VirtualKeyOfCode(std::string_view code, bool shift, bool control) {
 }
 
 std::string KeyMapText() {
-  std::string text = "Keys:\n";
-  for (int code = 1; code <= static_cast<int>(KeyCode::Undo); ++code) {
-    const uint32_t virtualKey = VirtualKeyOf(static_cast<KeyCode>(code));
-    std::string line = "  " + std::string(KeyName(static_cast<KeyCode>(code)));
-    line.resize(14, ' ');
-    bool first = true;
+  std::string text = "Keys (keyboard; game controller):\n";
+  const auto keysGiving = [](uint32_t virtualKey) {
+    std::string keys;
     for (const auto& key : kKeys) {
       if (key.virtualKey != virtualKey) continue;
-      line += first ? "" : ", ";
-      line += key.label;
-      first = false;
+      keys += keys.empty() ? "" : ", ";
+      keys += key.label;
     }
-    text += line + "\n";
+    for (const PadButton& button : PadButtons())
+      if (button.virtualKey == virtualKey) keys += "; pad " + std::string(button.name);
+    return keys;
+  };
+  for (int code = 1; code <= static_cast<int>(KeyCode::Undo); ++code) {
+    std::string line = "  " + std::string(KeyName(static_cast<KeyCode>(code)));
+    line.resize(14, ' ');
+    text += line + keysGiving(VirtualKeyOf(static_cast<KeyCode>(code))) + "\n";
   }
   text +=
+      "  Escape        Back; DONE on the options, help and online scores screens and on the\n"
+      "                highscores unless a name is being typed\n"
+      "  pad start     Back in the game (the pause menu), Action elsewhere\n"
+      "  left stick    as the pad's arrows; held arrows repeat as held keys do\n"
+      "  mouse         the pointer moves the cursor and selects menu rows; a click takes\n"
+      "                the group or the row, or presses the soft key it is on; right click Back\n"
+      "  letters, digits, space  type a new highscore's name\n"
       "  F11, Alt+Enter  full screen on and off\n"
-      "  F5 gives no key; closing the window ends the game.\n";
+      "  F5 gives no key; closing the window saves a game in play and ends.\n";
   return text;
 }
 

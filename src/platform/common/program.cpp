@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/desktop/single_instance.h"
 #include "screens/game_app.h"
+#include "screens/game_resources.h"
 #include "shell/command_line.h"
 #include "shell/script.h"
 #include "version.h"
@@ -30,6 +32,13 @@ constexpr const char* kScriptHelp =
     "  record DIR     write every presented frame as DIR/000001.png, ...;  record off  stop\n"
     "  audio FILE.wav write the sound played so far\n"
     "  sleep MS       let MS milliseconds of real time pass without a frame\n"
+    "  move X Y       the mouse pointer moves to (X, Y) of the 176 x 220 picture\n"
+    "  click X Y      a left click at (X, Y);  rclick X Y  a right click there\n"
+    "  type TEXT      the keys that type TEXT (letters, digits and spaces)\n"
+    "  pad BUTTON     a game controller's button: a, b, x, y, start, back, dpup,\n"
+    "                 dpdown, dpleft, dpright\n"
+    "  escape         the keyboard's Escape key\n"
+    "  close          the window is closed (a game in play is saved)\n"
     "  quit           end the run (so does the end of the script)\n";
 
 // The folder of the running executable; empty when it cannot be told.
@@ -46,6 +55,22 @@ std::string ConfigFolder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
     return std::string(home) + "/.config/zintaro";
   return {};
+}
+
+// Runs the game until it quits; 1, with the file named on standard error, when a resource is
+// missing or damaged or the window cannot be opened, else 0.
+int RunGame(GameApp& app, const std::function<std::string()>& windowError) {
+  if (const std::string problem = CheckResources(app); !problem.empty()) {
+    std::cerr << "zintaro: " << problem << "\n";
+    return 1;
+  }
+  if (!app.Init()) {
+    const std::string error = windowError();
+    std::cerr << "zintaro: " << (error.empty() ? "cannot open a window" : error) << "\n";
+    return 1;
+  }
+  app.Run();
+  return 0;
 }
 
 int UsageError(const std::string& message) {
@@ -74,10 +99,12 @@ int RunHeadless(const CommandLine& line, const GameFolders& folders, bool folder
                            folderChosen ? folders.data + "/device-settings" : std::string(),
                            folders.data);
   machine.SetScript(std::move(commands), line.script);
+  int code = 0;
   {
     GameApp app(machine);
-    if (app.Init()) app.Run();
+    code = RunGame(app, [] { return std::string(); });
   }
+  if (code != 0) return code;
   if (machine.Failed()) {
     std::cerr << machine.Failure() << "\n";
     return 1;
@@ -88,24 +115,19 @@ int RunHeadless(const CommandLine& line, const GameFolders& folders, bool folder
 int RunDesktop(const CommandLine& line, const GameFolders& folders) {
   SingleInstance guard(folders.data);
   const SingleInstance::Claim claim = guard.Take();
-  if (claim == SingleInstance::Claim::Other) return 0;
+  if (claim == SingleInstance::Claim::Other) {
+    std::cerr << "zintaro: Zintaro is already running in " << folders.data
+              << "; its window was raised\n";
+    return 0;
+  }
 
   const std::string config = ConfigFolder();
   DesktopPlatform machine(folders.resources + "/zintaro", folders.data, line.scale,
                           config.empty() ? std::string() : config + "/device-settings",
-                          claim == SingleInstance::Claim::First ? &guard : nullptr);
-  bool ran = false;
-  {
-    GameApp app(machine);
-    ran = app.Init();
-    if (ran) app.Run();
-  }
-  if (!ran) {
-    std::cerr << "zintaro: "
-              << (machine.Error().empty() ? "cannot open the window" : machine.Error()) << "\n";
-    return 1;
-  }
-  return 0;
+                          claim == SingleInstance::Claim::First ? &guard : nullptr,
+                          config.empty() ? std::string() : config + "/window");
+  GameApp app(machine);
+  return RunGame(app, [&machine] { return machine.Error(); });
 }
 
 }  // namespace
@@ -144,6 +166,9 @@ int RunProgram(int argc, const char* const* argv) {
   }
   if (chosen) {
     std::error_code ignored;
+    if (std::filesystem::exists(folder, ignored) &&
+        !std::filesystem::is_directory(folder, ignored))
+      return UsageError("the game folder " + folder + " is not a folder");
     if (!std::filesystem::is_directory(folder, ignored))
       return UsageError("the game folder " + folder + " does not exist");
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

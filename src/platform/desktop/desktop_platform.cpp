@@ -5,8 +5,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <system_error>
 
+#include "game/board.h"
 #include "platform/common/keyboard_keys.h"
+#include "platform/desktop/quiet_stderr.h"
+#include "shell/key_table.h"
 
 namespace zintaro::platform {
 namespace {
@@ -19,6 +28,13 @@ constexpr int32_t kLargestScale = 4;
 // Room left on the screen for the window's title bar and the desktop's panels.
 constexpr int32_t kFrameAllowance = 48;
 
+// A stick counts as pushed past half way and as let go below a quarter, so that a stick resting
+// near the line does not flicker between two directions.
+constexpr int kStickPushed = 16384;
+constexpr int kStickReleased = 8192;
+constexpr int kIconBlock = 16;
+constexpr int kIconBlocks = 3;
+
 // Where a width × height picture stands in an output of outWidth × outHeight pixels: at the
 // largest whole scale that fits (at least 1), centred.
 SDL_Rect PicturePlace(int outWidth, int outHeight, int width, int height) {
@@ -26,13 +42,50 @@ SDL_Rect PicturePlace(int outWidth, int outHeight, int width, int height) {
   return SDL_Rect{(outWidth - width * s) / 2, (outHeight - height * s) / 2, width * s, height * s};
 }
 
+// The character a key types for the game (capital letters, digits, space), from SDL's key code;
+// 0 for any other key, and for keys held with Ctrl, Alt or the system key, which are commands.
+char CharacterOfKey(SDL_Keycode keycode, uint16_t modifiers) {
+  if ((modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return 0;
+  if (keycode >= SDLK_a && keycode <= SDLK_z) return static_cast<char>('A' + (keycode - SDLK_a));
+  if (keycode >= SDLK_0 && keycode <= SDLK_9) return static_cast<char>('0' + (keycode - SDLK_0));
+  if (keycode == SDLK_SPACE) return ' ';
+  return 0;
+}
+
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// The game's blocks, three by three in the colours of the board, each with a darker edge.
+void SetIcon(SDL_Window* window) {
+  constexpr int size = kIconBlock * kIconBlocks;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 16, SDL_PIXELFORMAT_RGB565);
+  if (icon == nullptr) return;
+  for (int y = 0; y < size; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < size; ++x) {
+      const auto block = static_cast<std::size_t>((y / kIconBlock) * kIconBlocks + x / kIconBlock);
+      const uint16_t colour = Board::palette[block % Board::palette.size()];
+      const bool edge = x % kIconBlock == 0 || y % kIconBlock == 0 ||
+                        x % kIconBlock == kIconBlock - 1 || y % kIconBlock == kIconBlock - 1;
+      // Half of each channel, kept within its own bits.
+      row[x] = edge ? static_cast<uint16_t>((colour >> 1) & 0x7BEF) : colour;
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 DesktopPlatform::DesktopPlatform(std::string executable, std::string folder, int32_t windowScale,
-                                 std::string registryPath, SingleInstance* instanceGuard)
+                                 std::string registryPath, SingleInstance* instanceGuard,
+                                 std::string windowPath)
     : modulePath(std::move(executable)),
       dataFolder(std::move(folder)),
       scale(windowScale),
+      windowFile(std::move(windowPath)),
       registry(std::move(registryPath)),
       guard(instanceGuard) {
   pressed.fill(0);
@@ -52,34 +105,114 @@ uint32_t DesktopPlatform::TickCount() {
 int32_t DesktopPlatform::FittingScale() const {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
-  const int32_t fit = std::min(usable.w / width, (usable.h - kFrameAllowance) / height);
-  return std::clamp(fit, 1, kLargestScale);
+  return std::max(1, std::min(usable.w / width, (usable.h - kFrameAllowance) / height));
+}
+
+int32_t DesktopPlatform::WindowScale() const {
+  int windowWidth = 0;
+  int windowHeight = 0;
+  SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+  return std::max(1, std::min(windowWidth / width, windowHeight / height));
+}
+
+bool DesktopPlatform::StartVideo() {
+  // Asked for by name, a driver is taken as it is, the display-less ones included.
+  const bool chosen = Set("SDL_VIDEODRIVER");
+  if (!chosen && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+    error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+  bool started = false;
+  {
+    const QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (!started) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (chosen || (driver != "offscreen" && driver != "dummy")) return true;
+  // SDL falls back on a driver that shows nothing; the desktop's own one says what went wrong.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, Set("DISPLAY") ? "x11" : "wayland");
+  {
+    const QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (started) return true;
+  error = std::string("cannot open a window: ") + SDL_GetError();
+  if (const char* name = std::getenv("DISPLAY"); name != nullptr && *name != '\0')
+    error += std::string(" (DISPLAY is ") + name + ")";
+  return false;
+}
+
+void DesktopPlatform::ReadWindowFile(int32_t& storedScale, bool& fullScreen) const {
+  storedScale = 0;
+  fullScreen = false;
+  if (windowFile.empty()) return;
+  std::ifstream file(windowFile);
+  std::string word;
+  int value = 0;
+  // Damaged lines are skipped: the window then opens as on a first run.
+  while (file >> word >> value) {
+    if (word == "scale" && value >= 1 && value <= 64) storedScale = value;
+    if (word == "fullscreen") fullScreen = value == 1;
+  }
+}
+
+void DesktopPlatform::WriteWindowFile() const {
+  if (windowFile.empty() || window == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  const int32_t kept = full && windowedScale > 0 ? windowedScale : WindowScale();
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(windowFile).parent_path(), ignored);
+  std::ofstream(windowFile) << "scale " << kept << "\nfullscreen " << (full ? 1 : 0) << "\n";
 }
 
 bool DesktopPlatform::CreateMainWindow(int32_t w, int32_t h) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no display: ") + SDL_GetError();
-    return false;
-  }
+  if (!StartVideo()) return false;
   videoStarted = true;
   width = w;
   height = h;
-  if (scale == 0) scale = FittingScale();
+  int32_t storedScale = 0;
+  bool fullScreen = false;
+  ReadWindowFile(storedScale, fullScreen);
+  const int32_t fit = FittingScale();
+  if (scale == 0) {
+    scale = storedScale > 0 ? std::min(storedScale, fit) : std::min(fit, kLargestScale);
+  } else if (scale > fit) {
+    std::cerr << "zintaro: a window at scale " << scale << " does not fit the screen; it opens at "
+              << fit << "\n";
+    scale = fit;
+  }
+  windowedScale = scale;
   window = SDL_CreateWindow("Zintaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale,
                             h * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
-    error = std::string("no window: ") + SDL_GetError();
+    error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window, w, h);
+  SetIcon(window);
+  if (fullScreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   // The game reads keys, not text; this keeps input methods out of the way.
   SDL_StopTextInput();
   display.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  // Controllers are a bonus: without them the keyboard and the mouse still play.
+  controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   return true;
 }
 
 void DesktopPlatform::DestroyMainWindow() {
-  if (window != nullptr) SDL_DestroyWindow(window);
+  for (SDL_GameController* controller : controllers) SDL_GameControllerClose(controller);
+  controllers.clear();
+  if (controllersStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  controllersStarted = false;
+  if (window != nullptr) {
+    WriteWindowFile();
+    SDL_DestroyWindow(window);
+  }
   window = nullptr;
   if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoStarted = false;
@@ -91,13 +224,13 @@ bool DesktopPlatform::OpenDisplay() {
   renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) {
-    error = std::string("no renderer: ") + SDL_GetError();
+    error = std::string("cannot open a window: no renderer: ") + SDL_GetError();
     return false;
   }
   texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                               width, height);
   if (texture == nullptr) {
-    error = std::string("no RGB565 texture: ") + SDL_GetError();
+    error = std::string("cannot open a window: no RGB565 texture: ") + SDL_GetError();
     return false;
   }
   // A new texture holds whatever the driver left in it; it starts as the black display.
@@ -146,6 +279,7 @@ void DesktopPlatform::Show() {
 
 void DesktopPlatform::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) windowedScale = WindowScale();
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   Show();
 }
@@ -158,6 +292,10 @@ void DesktopPlatform::Raise() {
 
 bool DesktopPlatform::PeekMessage(Message& message) {
   if (guard != nullptr && guard->RaiseRequested()) Raise();
+  if (repeatKey != 0 && static_cast<int32_t>(TickCount() - repeatDue) >= 0) {
+    PostKey(Message::Type::KeyDown, repeatKey);
+    repeatDue += kRepeatInterval;
+  }
   SDL_Event event;
   while (messages.Empty() && SDL_PollEvent(&event)) Handle(event);
   return messages.Take(message);
@@ -165,8 +303,127 @@ bool DesktopPlatform::PeekMessage(Message& message) {
 
 void DesktopPlatform::WaitMessage(uint32_t timeout) {
   if (!messages.Empty()) return;
+  if (repeatKey != 0) {
+    const auto due = static_cast<int32_t>(repeatDue - TickCount());
+    timeout = std::min(timeout, static_cast<uint32_t>(std::max(due, 0)));
+  }
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout)) == 1) Handle(event);
+}
+
+void DesktopPlatform::PostKey(Message::Type type, uint32_t virtualKey, char character) {
+  Message message;
+  message.type = type;
+  message.virtualKey = virtualKey;
+  message.character = character;
+  messages.Post(message);
+}
+
+bool DesktopPlatform::PicturePoint(int32_t windowX, int32_t windowY, uint16_t& x,
+                                   uint16_t& y) const {
+  if (renderer == nullptr) return false;
+  // Window points to output pixels, which differ on a screen that counts points doubled.
+  int windowWidth = 1, windowHeight = 1, outWidth = 1, outHeight = 1;
+  SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
+  const SDL_Rect place = PicturePlace(outWidth, outHeight, width, height);
+  const int s = place.w / width;
+  const int px = windowX * outWidth / std::max(1, windowWidth) - place.x;
+  const int py = windowY * outHeight / std::max(1, windowHeight) - place.y;
+  // Left of or above the picture the division would round towards it.
+  if (px < 0 || py < 0 || px / s >= width || py / s >= height) return false;
+  x = static_cast<uint16_t>(px / s);
+  y = static_cast<uint16_t>(py / s);
+  return true;
+}
+
+void DesktopPlatform::HandlePointer(const SDL_Event& event) {
+  Message message;
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      if (!PicturePoint(event.motion.x, event.motion.y, message.x, message.y)) return;
+      message.type = Message::Type::PenMove;
+      messages.Post(message);
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      if (event.button.button == SDL_BUTTON_RIGHT) {
+        PostKey(down ? Message::Type::KeyDown : Message::Type::KeyUp, VirtualKeyOf(KeyCode::Back));
+        return;
+      }
+      if (event.button.button != SDL_BUTTON_LEFT) return;
+      if (!PicturePoint(event.button.x, event.button.y, message.x, message.y)) return;
+      message.type = down ? Message::Type::PenDown : Message::Type::PenUp;
+      messages.Post(message);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void DesktopPlatform::PadKey(uint32_t virtualKey, bool down) {
+  const bool arrow = TranslateKey(virtualKey) >= KeyCode::Left &&
+                     TranslateKey(virtualKey) <= KeyCode::Down;
+  PostKey(down ? Message::Type::KeyDown : Message::Type::KeyUp, virtualKey);
+  if (down && arrow) {
+    repeatKey = virtualKey;
+    repeatDue = TickCount() + kRepeatDelay;
+  } else if (!down && repeatKey == virtualKey) {
+    repeatKey = 0;
+  }
+}
+
+void DesktopPlatform::HandleController(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which))
+        controllers.push_back(controller);
+      return;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      SDL_GameController* gone = SDL_GameControllerFromInstanceID(event.cdevice.which);
+      const auto found = std::find(controllers.begin(), controllers.end(), gone);
+      if (found == controllers.end()) return;
+      SDL_GameControllerClose(gone);
+      controllers.erase(found);
+      // A held arrow of the controller that went would repeat for ever.
+      if (repeatKey != 0) PadKey(repeatKey, false);
+      stickX = 0;
+      stickY = 0;
+      return;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const char* name =
+          SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(
+              event.cbutton.button));
+      const uint32_t virtualKey = name != nullptr ? VirtualKeyOfPadButton(name) : 0;
+      if (virtualKey != 0) PadKey(virtualKey, event.type == SDL_CONTROLLERBUTTONDOWN);
+      return;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      const bool horizontal = event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+      if (!horizontal && event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+      int8_t& held = horizontal ? stickX : stickY;
+      const int value = event.caxis.value;
+      int8_t now = held;
+      if (held == 0 && value >= kStickPushed) now = 1;
+      if (held == 0 && value <= -kStickPushed) now = -1;
+      if (held != 0 && value * held < kStickReleased) now = 0;
+      if (now == held) return;
+      const auto arrow = [horizontal](int8_t direction) {
+        return VirtualKeyOfPadButton(horizontal ? (direction < 0 ? "dpleft" : "dpright")
+                                                : (direction < 0 ? "dpup" : "dpdown"));
+      };
+      if (held != 0) PadKey(arrow(held), false);
+      held = now;
+      if (held != 0) PadKey(arrow(held), true);
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 void DesktopPlatform::PostQuit() { messages.Post(Message::Type::Quit); }
@@ -214,10 +471,11 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
         const bool control = (event.key.keysym.mod & KMOD_CTRL) != 0;
         pressed[code] = VirtualKeyOfUsage(code, shift, control);
       }
-      if (pressed[code] == 0 || pressed[code] == kWindowKey) return;
-      message.type = Message::Type::KeyDown;
-      message.virtualKey = pressed[code];
-      messages.Post(message);
+      if (pressed[code] == kWindowKey) return;
+      // The main row's digits and the letters type; the keypad's digits stay the keypad's.
+      const char character = CharacterOfKey(event.key.keysym.sym, event.key.keysym.mod);
+      if (pressed[code] == 0 && character == 0) return;
+      PostKey(Message::Type::KeyDown, pressed[code], character);
       return;
     }
 
@@ -233,25 +491,19 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
       return;
     }
 
+    case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (event.button.button != SDL_BUTTON_LEFT || renderer == nullptr) return;
-      // Window points to the picture's pixels, through the renderer's output size.
-      int windowWidth = 1, windowHeight = 1, outWidth = 1, outHeight = 1;
-      SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-      SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-      const SDL_Rect place = PicturePlace(outWidth, outHeight, width, height);
-      const int s = place.w / width;
-      const int x = (event.button.x * outWidth / std::max(1, windowWidth) - place.x) / s;
-      const int y = (event.button.y * outHeight / std::max(1, windowHeight) - place.y) / s;
-      if (x < 0 || y < 0 || x >= width || y >= height) return;
-      message.type =
-          event.type == SDL_MOUSEBUTTONDOWN ? Message::Type::PenDown : Message::Type::PenUp;
-      message.x = static_cast<uint16_t>(x);
-      message.y = static_cast<uint16_t>(y);
-      messages.Post(message);
+    case SDL_MOUSEBUTTONUP:
+      HandlePointer(event);
       return;
-    }
+
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      HandleController(event);
+      return;
 
     default:
       return;

@@ -5,17 +5,32 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
+
+#include "platform/desktop/quiet_stderr.h"
 
 namespace zintaro::platform {
 
-SdlWaveOut::SdlWaveOut() { started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+SdlWaveOut::SdlWaveOut() {
+  const QuietStderr quiet;
+  started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+void SdlWaveOut::ReportNoDevice() {
+  if (reported) return;
+  reported = true;
+  std::cerr << "zintaro: no sound device: playing without sound\n";
+}
 
 SdlWaveOut::~SdlWaveOut() {
   Close();
   if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-uint32_t SdlWaveOut::DeviceCount() { return started ? 1 : 0; }
+uint32_t SdlWaveOut::DeviceCount() {
+  if (!started) ReportNoDevice();
+  return started ? 1 : 0;
+}
 
 bool SdlWaveOut::Open(uint32_t id, Completion doneRoutine, void* doneInstance) {
   if (!started || id != 0 || device != 0) return false;
@@ -30,8 +45,12 @@ bool SdlWaveOut::Open(uint32_t id, Completion doneRoutine, void* doneInstance) {
   wanted.callback = &SdlWaveOut::Fill;
   wanted.userdata = this;
   // No changes allowed: SDL converts to whatever the hardware takes.
-  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  {
+    const QuietStderr quiet;
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  }
   if (device == 0) {
+    ReportNoDevice();
     done = nullptr;
     instance = nullptr;
     return false;

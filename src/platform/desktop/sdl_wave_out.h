@@ -30,8 +30,11 @@ class SdlWaveOut : public WaveOut {
   };
 
   static void Fill(void* self, uint8_t* stream, int length);
+  // One line on standard error, the first time no device can be had.
+  void ReportNoDevice();
 
   bool started = false;
+  bool reported = false;
   uint32_t device = 0;
   Completion done = nullptr;
   void* instance = nullptr;

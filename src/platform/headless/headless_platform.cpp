@@ -163,7 +163,53 @@ void HeadlessPlatform::Carry(const ScriptCommand& command) {
       scriptDone = true;
       PostQuit();
       break;
+    case Kind::Move:
+      PostPen(Message::Type::PenMove, command);
+      break;
+    case Kind::Click:
+      PostPen(Message::Type::PenDown, command);
+      PostPen(Message::Type::PenUp, command);
+      break;
+    case Kind::RightClick:
+      // The desktop's right button is the keypad's Back wherever the pointer stands.
+      PostPen(Message::Type::PenMove, command);
+      Press(VirtualKeyOf(KeyCode::Back));
+      break;
+    case Kind::Type:
+      for (char c : command.text) {
+        const char typed = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        Press(VirtualKeyOfCharacter(c), typed);
+      }
+      break;
+    case Kind::Pad:
+      Press(VirtualKeyOfPadButton(command.text));
+      break;
+    case Kind::Escape:
+      Press(kEscapeVirtualKey);
+      break;
+    case Kind::Close:
+      messages.Post(Message::Type::Close);
+      break;
   }
+}
+
+void HeadlessPlatform::Press(uint32_t virtualKey, char character) {
+  Message key;
+  key.type = Message::Type::KeyDown;
+  key.virtualKey = virtualKey;
+  key.character = character;
+  messages.Post(key);
+  key.type = Message::Type::KeyUp;
+  key.character = 0;
+  messages.Post(key);
+}
+
+void HeadlessPlatform::PostPen(Message::Type type, const ScriptCommand& command) {
+  Message pen;
+  pen.type = type;
+  pen.x = command.x;
+  pen.y = command.y;
+  messages.Post(pen);
 }
 
 void HeadlessPlatform::Fail(const ScriptCommand& command, const std::string& message) {

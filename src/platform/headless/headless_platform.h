@@ -70,6 +70,9 @@ class HeadlessPlatform : public NetworkedPlatform {
 
  private:
   void Carry(const ScriptCommand& command);
+  // KeyDown and KeyUp of one key, the first typing `character` when it is not 0.
+  void Press(uint32_t virtualKey, char character = 0);
+  void PostPen(Message::Type type, const ScriptCommand& command);
   void Fail(const ScriptCommand& command, const std::string& message);
   bool WriteFrame(const std::string& path);
 
