@@ -75,7 +75,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (!options->webFolder.empty() && !StaticFiles(options->webFolder).Valid()) {
+    std::cerr << "zintaro-scored: " << options->webFolder << " is not a folder to serve\n";
+    return 1;
+  }
+
   ServerSettings settings;
+  settings.webFolder = options->webFolder;
   settings.service.games = options->games;
   settings.service.checkMultiplier = zintaro::build::kCheckMultiplier;
   settings.service.checkAddend = zintaro::build::kCheckAddend;

@@ -38,6 +38,7 @@ ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, L
     : settings(std::move(settingsValue)),
       log(std::move(logValue)),
       desk(storeValue, settings.service, settings.ratePerMinute) {
+  if (!settings.webFolder.empty()) files = std::make_unique<StaticFiles>(settings.webFolder);
   HttpSettings http_settings;
   http_settings.maxConnections = settings.maxConnections;
   http_settings.maxPerAddress = settings.maxPerAddress;
@@ -70,6 +71,10 @@ HttpResponse ScoreServer::Route(const HttpRequest& request) {
   } else if (request.path == kMetricsPath && request.method == "GET") {
     response.contentType = "text/plain; version=0.0.4";
     response.body = metrics.Text(http->OpenConnections(), desk.StoreErrors());
+  } else if (files != nullptr && request.method == "GET") {
+    // The page of the web build comes from the same origin as the script, so that it may read
+    // the script's answers.
+    response = files->Get(request.path);
   } else {
     response = Refusal(404, "not found");
   }

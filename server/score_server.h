@@ -11,6 +11,7 @@
 #include "score_desk.h"
 #include "score_service.h"
 #include "score_store.h"
+#include "static_files.h"
 #include "server_metrics.h"
 #include "trusted_proxies.h"
 
@@ -27,6 +28,7 @@ struct ServerSettings {
   // done, and every submission waiting then shares the next one, so more threads make larger
   // transactions rather than more of them.
   int workers = 32;
+  std::string webFolder;          // served to GET requests (the game's web build); empty: none
   TrustedProxies trustedProxies;  // whose X-Forwarded-For names the client
 };
 
@@ -59,6 +61,7 @@ class ScoreServer {
   ScoreDesk desk;
   ServerMetrics metrics;
   std::unique_ptr<HttpServer> http;
+  std::unique_ptr<StaticFiles> files;
 };
 
 }  // namespace zintaro::server

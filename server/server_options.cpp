@@ -54,7 +54,8 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
       return options;
     }
     if (flag != "--db" && flag != "--listen" && flag != "--game" && flag != "--rate" &&
-        flag != "--max-connections" && flag != "--max-per-address" && flag != "--trust-proxy") {
+        flag != "--max-connections" && flag != "--max-per-address" &&
+        flag != "--trust-proxy" && flag != "--web") {
       error = "unknown option " + flag;
       return std::nullopt;
     }
@@ -70,6 +71,8 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
         error = "--listen takes ADDR:PORT, not " + value;
         return std::nullopt;
       }
+    } else if (flag == "--web") {
+      options.webFolder = value;
     } else if (flag == "--game") {
       if (!IsValidGameIdentifier(value)) {
         error = "--game takes 1 to 64 letters, digits, '_' or '-', not " + value;
@@ -110,6 +113,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
 std::string Usage() {
   return "usage: zintaro-scored --db FILE|URI [--listen ADDR:PORT] [--game ID]... [--rate N]\n"
          "                      [--max-connections N] [--max-per-address N] [--trust-proxy CIDR]...\n"
+         "                      [--web DIR]\n"
          "  --db FILE              the SQLite file of the score tables (created when missing)\n"
          "  --db postgresql://...  a PostgreSQL database (a libpq URI) that several servers share\n"
          "  --listen ADDR:PORT     where to take requests (default 127.0.0.1:8080; port 0 picks one)\n"
@@ -119,6 +123,7 @@ std::string Usage() {
          "  --max-per-address N    connections held at once from one address (default 64)\n"
          "  --trust-proxy CIDR     a reverse proxy whose X-Forwarded-For names the client;\n"
          "                         repeat for more (default none: the header is ignored)\n"
+         "  --web DIR              also serve the files of DIR (the game's web build, build-web)\n"
          "  --version              print the version\n";
 }
 

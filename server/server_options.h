@@ -19,6 +19,7 @@ struct ServerOptions {
   size_t maxConnections = 16384;
   size_t maxPerAddress = 64;
   TrustedProxies trustedProxies;  // none: X-Forwarded-For is never read
+  std::string webFolder;  // --web: the game's web build, served beside the script
   bool help = false;
   bool version = false;
 };

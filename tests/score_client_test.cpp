@@ -225,6 +225,77 @@ TEST_F(Exchange, ShutdownEndsAnExchangeThatNeverGetsAnAnswer) {
   EXPECT_EQ(connection_.EstablishCount(), 2u);
 }
 
+// An HTTP client that works in the background, as the browser's does: its request goes out
+// through curl on the third Poll, so only Step can carry the exchange to its end.
+class BackgroundHttp : public platform::HttpClient {
+ public:
+  BackgroundHttp() : inner_(platform::CreateHttpClient()) {}
+  bool OpenServer(std::string_view host, uint16_t port) override {
+    return inner_->OpenServer(host, port);
+  }
+  bool Request(std::string_view) override {
+    ADD_FAILURE() << "a background client is never asked to block";
+    return false;
+  }
+  std::string_view Reply() const override { return inner_->Reply(); }
+  void Cancel() override { cancelled_ = true; }
+  void CloseHandles() override {
+    cancelled_ = false;
+    inner_->CloseHandles();
+  }
+  bool InBackground() const override { return true; }
+  void Begin(std::string_view objectName) override {
+    objectName_ = objectName;
+    polls_ = 0;
+  }
+  Progress Poll() override {
+    if (cancelled_) return Progress::Failed;
+    if (++polls_ < 3) return Progress::Running;
+    return inner_->Request(objectName_) ? Progress::Succeeded : Progress::Failed;
+  }
+
+ private:
+  std::unique_ptr<platform::HttpClient> inner_;
+  std::string objectName_;
+  int polls_ = 0;
+  bool cancelled_ = false;
+};
+
+TEST_F(Exchange, ABackgroundClientIsCarriedOnByStepWithoutAThread) {
+  server_.SetReply(200, "500 WEB");
+  client_ = std::make_unique<ScoreClient>("Zintaro", server_.Address(), table_, connection_,
+                                          std::make_unique<BackgroundHttp>());
+  ASSERT_TRUE(client_->Start(recorder_));
+  // The first two statuses come before Start returns, on the caller's own thread.
+  EXPECT_EQ(recorder_.Statuses(), (std::vector<int32_t>{1, 2}));
+  EXPECT_FALSE(client_->Start(recorder_));
+  client_->Step();
+  client_->Step();
+  EXPECT_TRUE(client_->Running());
+  EXPECT_EQ(recorder_.Statuses().size(), 2u);
+  client_->Step();
+  EXPECT_EQ(recorder_.Statuses(), kSucceeded);
+  EXPECT_FALSE(client_->Running());
+  EXPECT_EQ(RequestLine(0), "POST /highscorescript/highscore.asp?game=Zintaro HTTP/1.1");
+  EXPECT_EQ(table_.entries[0].score, 500);
+  EXPECT_EQ(Name(table_.entries[0]), "WEB");
+
+  // Stopped half-way: nothing more is reported and the table stays; the next one runs anew.
+  server_.SetReply(200, "900 LATE");
+  recorder_.Clear();
+  ASSERT_TRUE(client_->Start(recorder_));
+  client_->Shutdown();
+  for (int i = 0; i < 5; ++i) client_->Step();
+  EXPECT_FALSE(client_->Running());
+  EXPECT_EQ(recorder_.Statuses(), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(table_.entries[0].score, 500);
+  recorder_.Clear();
+  ASSERT_TRUE(client_->Start(recorder_));
+  for (int i = 0; i < 3; ++i) client_->Step();
+  EXPECT_EQ(recorder_.Statuses(), kSucceeded);
+  EXPECT_EQ(table_.entries[0].score, 900);
+}
+
 TEST_F(Exchange, AStalledServerEndsInFailureAfterTheTimeOut) {
   server_.SetSilent();
   Client(platform::HttpOptions{200ms});

@@ -39,6 +39,15 @@ class HttpClient {
   virtual void Cancel() = 0;
   // Forgets the server and the last request and lifts a Cancel. Not while a Request runs.
   virtual void CloseHandles() = 0;
+
+  // A client whose requests finish while its caller goes on (the browser's, which has no second
+  // thread to wait on) says so here; its caller then starts a request with Begin and asks Poll,
+  // once a frame, how it went. Begin takes the same object name as Request; the reply of a
+  // request that succeeded is in Reply(), and Cancel makes a running one fail.
+  enum class Progress : uint8_t { Running, Succeeded, Failed };
+  virtual bool InBackground() const { return false; }
+  virtual void Begin(std::string_view objectName) { static_cast<void>(objectName); }
+  virtual Progress Poll() { return Progress::Failed; }
 };
 
 }  // namespace zintaro::platform

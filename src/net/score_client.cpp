@@ -138,6 +138,16 @@ bool ScoreClient::Start(ExchangeListener& screen) {
   if (worker_.joinable()) worker_.join();
   screen_ = &screen;
   running_.store(true);
+  if (http_ != nullptr && http_->InBackground()) {
+    std::string objectName;
+    if (Prepare(objectName)) {
+      http_->Begin(objectName);
+      awaiting_ = true;
+    } else {
+      Finish(false);
+    }
+    return true;
+  }
   try {
     worker_ = std::thread([this] { WorkerBody(); });
   } catch (const std::system_error&) {
@@ -147,6 +157,14 @@ bool ScoreClient::Start(ExchangeListener& screen) {
   return true;
 }
 
+void ScoreClient::Step() {
+  if (!awaiting_) return;
+  const platform::HttpClient::Progress progress = http_->Poll();
+  if (progress == platform::HttpClient::Progress::Running) return;
+  awaiting_ = false;
+  Finish(progress == platform::HttpClient::Progress::Succeeded);
+}
+
 void ScoreClient::Shutdown() {
   // Raised first, so that a worker still bringing the connection up gives it back itself
   // instead of storing it after the release below.
@@ -154,19 +172,33 @@ void ScoreClient::Shutdown() {
   if (http_ != nullptr) http_->Cancel();
   ReleaseConnection();
   if (worker_.joinable()) worker_.join();
+  awaiting_ = false;
+  running_.store(false);
   if (http_ != nullptr) http_->CloseHandles();
   cancelled_.store(false);
 }
 
 void ScoreClient::WorkerBody() {
+  std::string objectName;
+  const bool requested = Prepare(objectName) && http_->Request(objectName);
+  Finish(requested);
+}
+
+bool ScoreClient::Prepare(std::string& objectName) {
   Report(ExchangeStatus::Connecting);
-  bool ok = OpenConnection();
+  if (!OpenConnection()) return false;
+  Report(ExchangeStatus::Exchanging);
+  return serverValid_ && http_ != nullptr && http_->OpenServer(server_.host, server_.port) &&
+         ObjectName(objectName);
+}
+
+void ScoreClient::Finish(bool requested) {
+  // A request that got through just as it was cancelled changes nothing.
+  const bool ok = requested && !cancelled_.load();
   if (ok) {
-    Report(ExchangeStatus::Exchanging);
-    ok = serverValid_ && http_ != nullptr && http_->OpenServer(server_.host, server_.port) &&
-         (table_.SubmitPending() ? Submit() : Fetch());
+    ParseReply(http_->Reply(), table_);
+    table_.newEntryIndex = -1;
   }
-  if (!cancelled_.load() && ok) table_.newEntryIndex = -1;
   // Done before the last status goes out, so that a screen which sees it may start the next
   // exchange at once; Start then waits for this thread to return.
   running_.store(false);
@@ -212,27 +244,16 @@ void ScoreClient::ReleaseConnection() {
   if (held != platform::kNoConnection) connections_.Release(held, kReleaseCacheValue);
 }
 
-bool ScoreClient::Submit() {
+bool ScoreClient::ObjectName(std::string& objectName) const {
+  objectName = "highscorescript/highscore.asp?game=" + PercentEncode(gameIdentifier_);
   const int32_t i = table_.newEntryIndex;
-  if (!table_.SubmitPending() || i < 0 || i >= HighscoreTable::kEntryCount) return false;
+  if (!table_.SubmitPending()) return true;
+  if (i < 0 || i >= HighscoreTable::kEntryCount) return false;
   const HighscoreEntry& entry = table_.entries[static_cast<size_t>(i)];
   const int32_t check =
       SubmissionCheckValue(entry.score, build::kCheckMultiplier, build::kCheckAddend);
-  return RequestAndParse("highscorescript/highscore.asp?game=" + PercentEncode(gameIdentifier_) +
-                         "&init=" + PercentEncode(HighscoreNameText(entry.name)) +
-                         "&score=" + std::to_string(entry.score) +
-                         "&special=" + std::to_string(check));
-}
-
-bool ScoreClient::Fetch() {
-  return RequestAndParse("highscorescript/highscore.asp?game=" + PercentEncode(gameIdentifier_));
-}
-
-bool ScoreClient::RequestAndParse(const std::string& objectName) {
-  if (!http_->Request(objectName)) return false;
-  // A request that got through just as it was cancelled changes nothing.
-  if (cancelled_.load()) return false;
-  ParseReply(http_->Reply(), table_);
+  objectName += "&init=" + PercentEncode(HighscoreNameText(entry.name)) +
+                "&score=" + std::to_string(entry.score) + "&special=" + std::to_string(check);
   return true;
 }
 

@@ -1,4 +1,5 @@
-// The score exchange: the new entry submitted or the server's table fetched, on a worker thread.
+// The score exchange: the new entry submitted or the server's table fetched, on a worker thread,
+// or, with an HTTP client that works in the background, between the screen's frames.
 //
 // The exchange reports its progress to the screen and writes the server's ten scores into the
 // table.
@@ -65,7 +66,12 @@ class ScoreClient {
   ScoreClient& operator=(const ScoreClient&) = delete;
 
   // Starts an exchange that reports to `screen`. False, and nothing started, while one runs.
+  // With a client that works in the background the first statuses are reported before this
+  // returns, and Step carries the exchange on.
   bool Start(ExchangeListener& screen);
+  // Once a frame from the screen: finishes an exchange whose background request has ended.
+  // Does nothing for an exchange on a worker thread.
+  void Step();
   // True from Start until the exchange has done its work (its last status may still follow).
   bool Running() const { return running_.load(); }
   // Releases the data connection, ends a running exchange (cancelling its request and waiting
@@ -75,16 +81,23 @@ class ScoreClient {
 
  private:
   void WorkerBody();
+  // Reports the first two statuses, brings up the connection and names the server; true, with
+  // the request's object name, when the request may go out.
+  bool Prepare(std::string& objectName);
+  // Takes the reply of a request that got through and reports the last status.
+  void Finish(bool requested);
   bool OpenConnection();
   void ReleaseConnection();
-  bool Submit();
-  bool Fetch();
-  bool RequestAndParse(const std::string& objectName);
+  // The object name that submits the new entry, or that fetches the table when there is none;
+  // false for a new entry outside the table.
+  bool ObjectName(std::string& objectName) const;
   void Report(ExchangeStatus status);
 
   std::thread worker_;
   std::atomic<bool> running_{false};
   std::atomic<bool> cancelled_{false};
+  // A background request is out; only the main thread touches this.
+  bool awaiting_ = false;
   std::string gameIdentifier_;
   ServerAddress server_;
   bool serverValid_ = false;

@@ -66,6 +66,7 @@ std::string_view OnlineScoresScreen::MessageFor(int32_t shown) const {
 }
 
 void OnlineScoresScreen::Frame() {
+  client.Step();
   Surface& buffer = owner.backBuffer;
   const int32_t c = owner.width / 2;
   // The flag is taken before the status is read, and Notify stores the status before it raises

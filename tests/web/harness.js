@@ -119,8 +119,8 @@ function twinFolder() {
 }
 
 // Runs the headless twin on `lines` (script commands; "shot NAME" writes NAME.png) in `folder`
-// and gives the path of each shot by name.
-function runTwin(lines, folder = twinFolder()) {
+// and gives the path of each shot by name. `env` adds to the twin's environment.
+function runTwin(lines, folder = twinFolder(), env = {}) {
   const script = path.join(folder, 'script.txt');
   const shots = {};
   const text = lines.map((line) => {
@@ -131,11 +131,39 @@ function runTwin(lines, folder = twinFolder()) {
   });
   fs.writeFileSync(script, text.join('\n') + '\n');
   execFileSync(path.join(nativeBuild, 'zintaro'),
-               ['--headless', '--home', folder, '--script', script], {stdio: 'inherit'});
+               ['--headless', '--home', folder, '--script', script],
+               {stdio: 'inherit', env: {...process.env, ...env}});
   return shots;
+}
+
+// Steps of a walk through the screens: the key the page gets, the same key for the twin, and
+// the name of the picture that follows once the screen has settled; a fourth element holds
+// twin commands run between the key and the frames (a real-time sleep for the network).
+function twinSteps(steps) {
+  const lines = ['wait 10'];
+  for (const [, key, shot, extra] of steps)
+    lines.push('key ' + key, ...(extra || []), 'wait 100', 'shot ' + shot);
+  return lines;
+}
+
+async function firstPicture(page) {
+  await page.waitForFunction(() => performance.getEntriesByName('zintaro-first-picture').length,
+                             {timeout: 10000});
+}
+
+// Plays the steps on the page from its first picture, each key once the picture before it has
+// come; fails on the first picture that is not the twin's.
+async function walk(page, steps, shots, assert) {
+  await firstPicture(page);
+  for (const [key, , shot] of steps) {
+    await page.keyboard.press(key);
+    const expected = await decodePng(page, shots[shot]);
+    assert.equal(await waitForPicture(page, expected), 0, `pixels unlike the twin's "${shot}"`);
+  }
 }
 
 module.exports = {
   webBuild, nativeBuild, width, height, startServer, startStaticServer, launchBrowser, openPage,
-  readCanvas, decodePng, differingPixels, waitForPicture, twinFolder, runTwin,
+  readCanvas, decodePng, differingPixels, waitForPicture, twinFolder, runTwin, twinSteps,
+  firstPicture, walk,
 };

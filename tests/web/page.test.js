@@ -19,17 +19,6 @@ const kSteps = [
   ['Enter', 'Action', 'help'],
 ];
 
-function twinSteps(steps) {
-  const lines = ['wait 10'];
-  for (const [, key, shot] of steps) lines.push('key ' + key, 'wait 100', 'shot ' + shot);
-  return lines;
-}
-
-async function firstPicture(page) {
-  await page.waitForFunction(() => performance.getEntriesByName('zintaro-first-picture').length,
-                             {timeout: 10000});
-}
-
 let server;
 let browser;
 let url;
@@ -52,7 +41,7 @@ describe('the page', () => {
   let shots;
 
   before(async () => {
-    shots = h.runTwin(twinSteps(kSteps));
+    shots = h.runTwin(h.twinSteps(kSteps));
     context = await browser.createBrowserContext();
     ({page, errors} = await h.openPage(context, url));
   });
@@ -60,7 +49,7 @@ describe('the page', () => {
   after(async () => context && context.close());
 
   it('loads without console errors and shows its first picture', async (t) => {
-    await firstPicture(page);
+    await h.firstPicture(page);
     const [mark] = await page.evaluate(
         () => performance.getEntriesByName('zintaro-first-picture').map((e) => e.startTime));
     const load = await page.evaluate(() => performance.timing.loadEventStart -
@@ -95,24 +84,16 @@ describe('the stored files', () => {
       ['Enter', 'Action', 'kept'],
     ];
     const folder = h.twinFolder();
-    const before = h.runTwin(twinSteps(change), folder);
-    const afterReload = h.runTwin(twinSteps(reopen), folder);
+    const before = h.runTwin(h.twinSteps(change), folder);
+    const afterReload = h.runTwin(h.twinSteps(reopen), folder);
     const context = await browser.createBrowserContext();
     try {
       const {page, errors} = await h.openPage(context, url);
-      const play = async (steps, shots) => {
-        await firstPicture(page);
-        for (const [key, , shot] of steps) {
-          await page.keyboard.press(key);
-          const expected = await h.decodePng(page, shots[shot]);
-          assert.equal(await h.waitForPicture(page, expected), 0, shot);
-        }
-      };
-      await play(change, before);
+      await h.walk(page, change, before, assert);
       // Leaving the options replaced settings.dat, which stores the folder in IndexedDB.
       await page.waitForFunction(() => Module.zintaroStored > 0, {timeout: 10000});
       await page.reload({waitUntil: 'load'});
-      await play(reopen, afterReload);
+      await h.walk(page, reopen, afterReload, assert);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

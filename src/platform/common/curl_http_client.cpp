@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/common/server_url.h"
+
 namespace zintaro::platform {
 namespace {
 
@@ -22,14 +24,6 @@ constexpr const char* kUserAgent = "Microsoft Internet Explorer";
 constexpr char kBody[] = "OK";
 // How long one wait for the sockets may last; bounds how late a stall is noticed.
 constexpr int kPollMs = 50;
-
-bool IsPlainHost(std::string_view host) {
-  if (host.empty() || host.size() > 253) return false;
-  return std::all_of(host.begin(), host.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '-' || c == ':';
-  });
-}
 
 class CurlHttpClient final : public HttpClient {
  public:
@@ -52,16 +46,8 @@ class CurlHttpClient final : public HttpClient {
 
   bool OpenServer(std::string_view host, uint16_t port) override {
     serverOpen_ = false;
-    if (multi_ == nullptr || port == 0 || !IsPlainHost(host)) return false;
-    // An address with colons is an IPv6 literal and goes in brackets.
-    const bool v6 = host.find(':') != std::string_view::npos;
-    base_ = "http://";
-    base_ += v6 ? "[" : "";
-    base_ += host;
-    base_ += v6 ? "]" : "";
-    base_ += ":" + std::to_string(port);
-    serverOpen_ = true;
-    return true;
+    serverOpen_ = multi_ != nullptr && ServerBaseUrl("http", host, port, base_);
+    return serverOpen_;
   }
 
   bool Request(std::string_view objectName) override {
@@ -72,9 +58,7 @@ class CurlHttpClient final : public HttpClient {
     request_ = curl_easy_init();
     if (request_ == nullptr) return false;
 
-    std::string url = base_;
-    if (objectName.empty() || objectName.front() != '/') url += '/';
-    url += objectName;
+    const std::string url = RequestUrl(base_, objectName);
     if (!Configure(url)) return false;
 
     cut_ = false;

@@ -9,6 +9,7 @@
 
 #include "platform/common/keyboard_keys.h"
 #include "platform/common/rgb565.h"
+#include "platform/web/web_http_client.h"
 
 namespace zintaro::platform {
 namespace {
@@ -61,10 +62,19 @@ EM_JS(void, ShowPicture, (const uint8_t* rgba, int bytes), {
   }
 });
 
-EM_JS(int, PageHost, (char* out, int size), {
-  stringToUTF8(location.host, out, size);
-  return lengthBytesUTF8(location.host);
+// The page's server as "host:port", the port named even when the page's address leaves it out.
+EM_JS(int, PageServer, (char* out, int size), {
+  const port = location.port || (location.protocol === 'https:' ? '443' : '80');
+  const server = location.hostname + ':' + port;
+  stringToUTF8(server, out, size);
+  return lengthBytesUTF8(server);
 });
+
+bool TakesControl(std::string_view code) {
+  for (const KeyboardKey& key : KeyboardKeys())
+    if (key.control && key.code == code) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -158,12 +168,12 @@ void WebPlatform::Show() {
   ShowPicture(rgba.data(), static_cast<int>(rgba.size()));
 }
 
-std::unique_ptr<HttpClient> WebPlatform::NewHttpClient() { return nullptr; }
+std::unique_ptr<HttpClient> WebPlatform::NewHttpClient() { return CreateWebHttpClient(); }
 
 std::string WebPlatform::ScoreServer() {
-  std::array<char, 256> host{};
-  const int length = PageHost(host.data(), static_cast<int>(host.size()));
-  return length < static_cast<int>(host.size()) ? std::string(host.data()) : std::string();
+  std::array<char, 300> server{};
+  const int length = PageServer(server.data(), static_cast<int>(server.size()));
+  return length < static_cast<int>(server.size()) ? std::string(server.data()) : std::string();
 }
 
 int WebPlatform::OnKey(int type, const EmscriptenKeyboardEvent* event, void* self) {
@@ -179,13 +189,15 @@ int WebPlatform::OnKey(int type, const EmscriptenKeyboardEvent* event, void* sel
     machine.messages.Post(message);
     return true;
   }
-  // Keys held with Ctrl, Alt or Meta are the browser's (Ctrl+R, Alt+Left), and so is every key
-  // outside the map (F5, F12).
-  if (event->ctrlKey || event->altKey || event->metaKey) return false;
+  // Keys held with Alt or Meta are the browser's (Alt+Left), and so are those held with Ctrl
+  // (Ctrl+R) but the few the map gives a Ctrl of their own, and every key outside the map (F5,
+  // F12).
+  if (event->altKey || event->metaKey) return false;
+  if (event->ctrlKey && !TakesControl(code)) return false;
   // A held key repeats as it was first pressed, whatever Shift did since.
   auto held = machine.pressed.find(code);
   if (held == machine.pressed.end()) {
-    const uint32_t virtualKey = VirtualKeyOfCode(code, event->shiftKey);
+    const uint32_t virtualKey = VirtualKeyOfCode(code, event->shiftKey, event->ctrlKey);
     if (virtualKey == 0) return false;
     held = machine.pressed.emplace(code, virtualKey).first;
   }

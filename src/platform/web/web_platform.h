@@ -58,7 +58,7 @@ class WebPlatform : public Platform {
   WaveOut& Wave() override { return wave; }
   Connection& DataConnection() override { return connection; }
   std::unique_ptr<HttpClient> NewHttpClient() override;
-  // The page's own server: the score server is expected beside the page.
+  // The page's own server: the score server is the one that served the page.
   std::string ScoreServer() override;
 
  private:
