@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "game/block_symbols.h"
 
 namespace zintaro {
 namespace {
@@ -338,6 +342,95 @@ TEST(BoardDraw, MergesGroupsOutlinesLoneBlocksAndFramesTheCursor) {
       {40, 15, 0},        {72, 46, 0},      {56, 30, 0},
   };
   for (const Pixel& p : pixels) EXPECT_EQ(surface.PixelAt(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+constexpr uint8_t kBlockSizes[] = {32, 28, 25, 20, 18, 16, 14, 12, 10, 8};
+
+TEST(BlockSymbols, EachColourHasItsOwnAtEveryBlockSizeInsideTheSquare) {
+  for (const uint8_t size : kBlockSizes) {
+    SCOPED_TRACE(static_cast<int>(size));
+    std::set<std::vector<bool>> shapes;
+    for (uint8_t colour = 0; colour < Board::palette.size(); ++colour) {
+      const Colour block = Board::palette[colour];
+      Surface square(size, size);
+      square.Clear(block);
+      DrawBlockSymbol(square, 0, 0, size, colour);
+      std::vector<bool> ink;
+      int32_t inked = 0;
+      for (int32_t y = 0; y < size; ++y) {
+        for (int32_t x = 0; x < size; ++x) {
+          const Colour pixel = square.PixelAt(x, y);
+          ink.push_back(pixel != block);
+          if (pixel == block) continue;
+          ++inked;
+          EXPECT_EQ(pixel, SymbolColour(colour));
+          // Clear of the edge, where the lines between blocks and the cursor's frame run.
+          EXPECT_TRUE(x > 1 && y > 1 && x < size - 1 && y < size - 1) << x << "," << y;
+        }
+      }
+      EXPECT_GE(inked, 5) << static_cast<int>(colour);
+      EXPECT_NE(SymbolColour(colour), block);
+      shapes.insert(ink);
+    }
+    EXPECT_EQ(shapes.size(), Board::palette.size());
+  }
+}
+
+TEST(BlockSymbols, LinkedBlocksStillReadAsOneShape) {
+  for (const uint8_t size : kBlockSizes) {
+    SCOPED_TRACE(static_cast<int>(size));
+    Board board = Make(size, 3, {"aab"});
+    PutCursor(board, 4, 0);
+    Surface plain(176, 220);
+    Surface marked(176, 220);
+    board.Draw(plain);
+    BoardLook look;
+    look.symbols = true;
+    board.Draw(marked, look);
+    // Where the two red blocks meet there is no line, and no ink either; around them, the same
+    // lines as without the symbols.
+    const int32_t top = board.RowY(board.rows - 1);
+    const int32_t seam = board.ColumnX(1);
+    for (int32_t y = top + 1; y < top + size; ++y) {
+      EXPECT_EQ(marked.PixelAt(seam, y), Board::palette[0]) << y;
+      EXPECT_EQ(marked.PixelAt(seam - 1, y), Board::palette[0]) << y;
+    }
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 220; ++y) {
+      for (int32_t x = 0; x < 176; ++x) {
+        if (plain.PixelAt(x, y) == marked.PixelAt(x, y)) continue;
+        ++differing;
+        EXPECT_TRUE(marked.PixelAt(x, y) == SymbolColour(0) ||
+                    marked.PixelAt(x, y) == SymbolColour(1))
+            << x << "," << y;
+      }
+    }
+    EXPECT_GT(differing, 0);
+  }
+}
+
+TEST(BoardDraw, AWideCursorIsASecondFrameInsideTheFirst) {
+  Board board = Make(8, 3, {"aab"});
+  PutCursor(board, 2, board.rows - 1);
+  Surface thin(176, 220);
+  Surface wide(176, 220);
+  board.Draw(thin);
+  BoardLook look;
+  look.cursorWidth = 2;
+  board.Draw(wide, look);
+  const int32_t x = board.ColumnX(2);
+  const int32_t y = board.RowY(board.rows - 1);
+  for (int32_t i = 1; i < 8; ++i) {
+    EXPECT_EQ(wide.PixelAt(x + i, y + 1), 0xFFFF);
+    EXPECT_EQ(wide.PixelAt(x + 1, y + i), 0xFFFF);
+  }
+  for (int32_t i = 2; i < 7; ++i) {
+    EXPECT_EQ(wide.PixelAt(x + i, y + 2), 0xFFFF);
+    EXPECT_EQ(wide.PixelAt(x + 6, y + i), 0xFFFF);
+    EXPECT_NE(thin.PixelAt(x + i, y + 2), 0xFFFF);
+  }
+  // Inside the two frames the block shows.
+  EXPECT_EQ(wide.PixelAt(x + 4, y + 4), Board::palette[1]);
 }
 
 TEST(BoardShrink, TakesOneFramePerPixelOfTheBlock) {

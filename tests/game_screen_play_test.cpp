@@ -22,121 +22,23 @@
 #include "shell/script.h"
 #include "store/saved_game.h"
 #include "store/settings.h"
+#include "game_play_harness.h"
 #include "test_files.h"
 
 namespace zintaro {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::Advance;
+using testing::At;
+using testing::CountInRow;
+using testing::GamePlayTest;
+using testing::kHeight;
+using testing::kRed;
+using testing::kWhite;
+using testing::kWidth;
+using testing::ReadScoreLine;
 using Bytes = std::vector<uint8_t>;
-
-constexpr int32_t kWidth = 176;
-constexpr int32_t kHeight = 220;
-constexpr Colour kWhite = 0xFFFF;
-constexpr Colour kRed = 0xF800;
-
-// A font that can be read back from the screen: every glyph is 3 pixels wide, so characters and
-// spaces step 4 pixels; a digit d is d + 1 pixels high, any other character 2.
-void WriteFont(const fs::path& path) {
-  Font font;
-  for (int code = 33; code <= 126; ++code) {
-    const uint8_t height = code >= '0' && code <= '9' ? static_cast<uint8_t>(code - '0' + 1) : 2;
-    font.AddImage(Image(3, height, std::vector<Colour>(3u * height, kWhite)));
-  }
-  fs::create_directories(path.parent_path());
-  ASSERT_TRUE(font.Save(path.string()));
-}
-
-Colour At(const std::vector<uint16_t>& display, int32_t x, int32_t y) {
-  return display[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
-}
-
-// The digits and spaces of the text whose top is at y 4, read through the font above.
-std::string ReadScoreLine(const std::vector<uint16_t>& display) {
-  constexpr int32_t top = 4;
-  int32_t first = -1;
-  int32_t last = -1;
-  for (int32_t x = 0; x < kWidth; ++x) {
-    if (At(display, x, top) == 0) continue;
-    if (first < 0) first = x;
-    last = x;
-  }
-  std::string text;
-  for (int32_t x = first; first >= 0 && x <= last; x += 4) {
-    int32_t height = 0;
-    while (height < Board::topMargin - top && At(display, x, top + height) == kWhite) ++height;
-    text.push_back(height == 0 ? ' ' : static_cast<char>('0' + height - 1));
-  }
-  // Centred: the line and its trailing empty column split the width evenly.
-  const int32_t width = static_cast<int32_t>(text.size()) * 4;
-  if (first != kWidth / 2 - width / 2) text += " (not centred)";
-  return text;
-}
-
-int32_t CountInRow(const std::vector<uint16_t>& display, int32_t y, Colour colour) {
-  int32_t count = 0;
-  for (int32_t x = 0; x < kWidth; ++x) count += At(display, x, y) == colour ? 1 : 0;
-  return count;
-}
-
-// Stands in for the intro: asks for the screen under test at once.
-class Opener : public Screen {
- public:
-  Opener(GameApp& app, ScreenId first) : Screen(app), next(first) {}
-  void Enter() override { owner.SwitchScreen(next); }
-
- private:
-  ScreenId next;
-};
-
-// One frame of a removal, as the game screen runs it, for a board followed beside the screen's.
-void Advance(int8_t& phase, Board& board, Surface& surface) {
-  if (phase == 1 && !board.ShrinkStep(surface)) phase = 2;
-  else if (phase == 2 && !board.FallStep()) phase = 3;
-  else if (phase == 3 && !board.SlideStep()) phase = 4;
-}
-
-class GamePlayTest : public testing::Test {
- protected:
-  static constexpr uint32_t kSeed = 31337;
-
-  GamePlayTest() { WriteFont(folder.Path() / "Game_Sprite" / "font.spr"); }
-
-  fs::path SavePath() const { return folder.Path() / "save.dat"; }
-
-  // Starts the program afresh in the game folder; the game screen follows right after the intro
-  // and every screen it leads to is a blank one whose id is noted in `reached`.
-  void Open(ScreenId start) {
-    app.reset();
-    reached.clear();
-    machine = std::make_unique<platform::HeadlessPlatform>(folder.PathOf("zintaro"), kSeed);
-    app = std::make_unique<GameApp>(
-        *machine, [this, start](GameApp& owner, ScreenId id) -> std::unique_ptr<Screen> {
-          reached.push_back(id);
-          if (id == ScreenId::Intro) return std::make_unique<Opener>(owner, start);
-          if (id == ScreenId::NewGame || id == ScreenId::ResumeGame) return CreateScreen(owner, id);
-          return std::make_unique<Screen>(owner);
-        });
-    ASSERT_TRUE(app->Init());
-  }
-
-  void Play(std::string_view script) {
-    std::vector<ScriptCommand> commands;
-    ScriptError error;
-    ASSERT_TRUE(ParseScript(script, commands, error)) << error.line << ": " << error.message;
-    machine->SetScript(std::move(commands), "game");
-    app->Run();
-    ASSERT_FALSE(machine->Failed()) << machine->Failure();
-  }
-
-  GameScreen* Game() const { return dynamic_cast<GameScreen*>(app->CurrentScreen()); }
-  const std::vector<uint16_t>& Display() const { return machine->Display(); }
-
-  TestFolder folder;
-  std::unique_ptr<platform::HeadlessPlatform> machine;
-  std::unique_ptr<GameApp> app;
-  std::vector<ScreenId> reached;
-};
+namespace fs = std::filesystem;
 
 TEST_F(GamePlayTest, NewGameShowsTheGridAtItsMarginsUnderTheScoreLine) {
   Open(ScreenId::NewGame);
@@ -167,20 +69,8 @@ TEST_F(GamePlayTest, NewGameShowsTheGridAtItsMarginsUnderTheScoreLine) {
 
 TEST_F(GamePlayTest, LostLevelFreezesAndTheNextKeyPlaysItAgainFromZero) {
   // Level 2 with 19 points: removing the pair of colour 0 leaves 1 2 1, no move and a colour twice.
-  Board board;
-  board.Setup(BlockSizeFor(1));
-  board.Generate(4, 5);
-  for (int32_t row = 0; row < board.rows; ++row) {
-    for (int32_t column = 0; column < board.columns; ++column) {
-      Cell& cell = board.At(column, row);
-      cell.colour = static_cast<uint8_t>("00121"[column] - '0');
-      if (row != board.rows - 1) cell.state = Cell::Empty;
-    }
-  }
-  int32_t remaining = 0;
-  board.ComputeLinks(remaining);
+  Board board = testing::BottomRow("00121", 4);
   board.cursorColumn = 1;
-  board.cursorRow = 5;
   board.levelScore = 19;
   ASSERT_TRUE(SaveGame(SavePath().string(), GameProgress{2, 1, 0, 100, 0}, board));
 

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "game/levels.h"
+#include "game/undo_history.h"
 #include "platform/headless/headless_platform.h"
 #include "screens/game_app.h"
 #include "store/saved_game.h"
@@ -548,6 +551,94 @@ TEST_F(GameScreenTest, MissingSoundFilesPlayNothing) {
   Press(KeyCode::Action);
   for (int voice = 0; voice < SoundDevice::kVoiceCount; ++voice)
     EXPECT_EQ(app.sound.VoiceAt(voice).clip, nullptr);
+}
+
+// Blocks of each colour on a board; marked blocks still shrinking count as there.
+std::array<int32_t, 8> ColourCounts(const std::vector<Cell>& cells) {
+  std::array<int32_t, 8> counts{};
+  for (const Cell& cell : cells) {
+    if (cell.IsBlock()) ++counts[cell.colour < 7 ? cell.colour : 7];
+  }
+  return counts;
+}
+
+// Random play with the undo key pressed at random moments, during removals and after lost levels
+// too: every removal takes exactly its group's blocks, no block is ever lost or made, and each
+// undo brings back exactly the board, the cursor and the level score from before the removal.
+TEST_F(GameScreenTest, RandomPlayWithUndoKeepsEveryBlockAndTakesBackExactly) {
+  app.aids.undo = true;
+  std::mt19937 random(8128);
+  int32_t undone = 0;
+  for (const uint8_t difficulty : std::array<uint8_t, 5>{1, 3, 6, 8, 10}) {
+    SCOPED_TRACE(static_cast<int>(difficulty));
+    app.settings.startingDifficulty = difficulty;
+    Start(GameScreen::kNewGame);
+    // What the screen ought to hold: the boards before each removal of the level in play, and
+    // how many blocks of each colour are on the board.
+    std::vector<BoardState> before;
+    std::array<int32_t, 8> counts = ColourCounts(screen->GetBoard().cells);
+    uint32_t level = 0;
+    const auto levelOf = [this] {
+      return static_cast<uint32_t>(screen->Difficulty()) << 8 | screen->LevelIndex();
+    };
+    level = levelOf();
+    for (int step = 0; step < 3000; ++step) {
+      const Board& board = screen->GetBoard();
+      const auto choice = static_cast<uint32_t>(random() % 20);
+      if (choice < 6) {
+        constexpr KeyCode kMoves[] = {KeyCode::Left, KeyCode::Right, KeyCode::Up, KeyCode::Down};
+        Press(kMoves[random() % 4]);
+      } else if (choice < 10) {
+        const bool lost = screen->Stopped();
+        const BoardState state = StateOf(board);
+        std::array<bool, Board::maxCells> group{};
+        const int32_t size = board.FindGroup(board.cursorColumn, board.cursorRow, group);
+        const int8_t phaseBefore = screen->Phase();
+        Press(KeyCode::Action);
+        if (lost) {
+          // Any key plays a lost level again on a fresh board.
+          before.clear();
+          counts = ColourCounts(screen->GetBoard().cells);
+        } else if (phaseBefore == 0 && size > 0) {
+          ASSERT_EQ(screen->Phase(), 1);
+          before.push_back(state);
+          for (std::size_t i = 0; i < state.cells.size(); ++i) {
+            if (group[i]) --counts[state.cells[i].colour];
+          }
+        } else {
+          ASSERT_EQ(StateOf(screen->GetBoard()).cells, state.cells) << "nothing to take";
+        }
+      } else if (choice < 14) {
+        const BoardState state = StateOf(board);
+        Press(KeyCode::Undo);
+        if (before.empty()) {
+          ASSERT_EQ(StateOf(screen->GetBoard()), state) << "nothing to take back";
+        } else {
+          ASSERT_EQ(StateOf(screen->GetBoard()), before.back()) << "step " << step;
+          ASSERT_EQ(screen->Phase(), 0);
+          ASSERT_FALSE(screen->Stopped());
+          counts = ColourCounts(before.back().cells);
+          before.pop_back();
+          ++undone;
+        }
+      } else {
+        const auto frames = static_cast<int>(random() % 60);
+        for (int frame = 0; frame < frames && !screen->Stopped(); ++frame) screen->Frame();
+      }
+      if (screen->Finished()) break;
+      if (levelOf() != level) {
+        // A cleared level: the next one starts on a fresh board with nothing to take back.
+        level = levelOf();
+        before.clear();
+        counts = ColourCounts(screen->GetBoard().cells);
+      }
+      ASSERT_EQ(screen->History().Size(), before.size()) << "step " << step;
+      if (screen->Phase() == 0) {
+        ASSERT_EQ(ColourCounts(screen->GetBoard().cells), counts) << "step " << step;
+      }
+    }
+  }
+  EXPECT_GT(undone, 100);
 }
 
 }  // namespace

@@ -106,6 +106,17 @@ TEST(Highscores, ANewEntryShowsTheFieldOnItsRowAndTakesATypedName) {
   EXPECT_EQ(NameOf(stored.entries[2].name), "AAAAAAAAAAAAAAA");
 }
 
+TEST(Highscores, AnAssistedEntryTakesItsNameButIsOfferedFetchNotSubmit) {
+  MenuHarness harness;
+  HighscoreTable& table = harness.Start().highscores;
+  FinishGameAtRow3(table, "");
+  table.newEntryAssisted = true;
+  harness.Reach<HighscoresScreen>(ScreenId::Highscores);
+  harness.FramesUntilIdle();
+  EXPECT_TRUE(harness.TextAt(18, RowY(3), "_", kHighlightColour));
+  EXPECT_TRUE(harness.TextAt(120, 208, "FETCH", kTextColour));
+}
+
 TEST(Highscores, TheLastNameFillsTheField) {
   MenuHarness harness;
   FinishGameAtRow3(harness.Start().highscores, "ZED");

@@ -99,6 +99,9 @@ TEST_F(OnlineScores, TheOpeningPromptSaysWhatConnectWillDo) {
   app->highscores.newEntryIndex = 3;
   EXPECT_EQ(Open().Message(), "Select connect to submit your\nhighest score");
   EXPECT_EQ(Pixel(33, 128), kMarkerColour);  // the three step rows are drawn
+  // An entry of a game that took removals back is not offered.
+  app->highscores.newEntryAssisted = true;
+  EXPECT_EQ(Open().Message(), "Select connect to get the scores.");
   EXPECT_TRUE(server.Requests().empty());
 }
 

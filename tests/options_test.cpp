@@ -9,6 +9,7 @@
 #include "menu_harness.h"
 #include "screens/options_screen.h"
 #include "store/highscore_table.h"
+#include "store/player_aids.h"
 #include "store/settings.h"
 
 namespace zintaro {
@@ -137,6 +138,41 @@ TEST(Options, SettingsAreWrittenAlsoWhenNothingChanged) {
   harness.Key(KeyCode::LeftMenu);
   harness.FinishSwitch<Screen>();
   EXPECT_EQ(std::filesystem::file_size(harness.Path("settings.dat")), Settings::kFileSize);
+}
+
+TEST(Options, EachAidSwitchesOnItsRowAndReachesItsFileOnLeaving) {
+  struct Row {
+    int32_t y;
+    bool PlayerAids::*aid;
+  };
+  const Row rows[] = {{112, &PlayerAids::hints},
+                      {128, &PlayerAids::groupPreview},
+                      {144, &PlayerAids::blockSymbols},
+                      {160, &PlayerAids::undo}};
+  MenuHarness harness;
+  EnterOptions(harness);
+  for (int down = 0; down < 3; ++down) harness.Key(KeyCode::Down);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.y);
+    const bool before = harness.App().aids.*row.aid;
+    harness.Key(KeyCode::RightMenu);
+    ASSERT_TRUE(harness.Frame());
+    EXPECT_EQ(harness.App().aids.*row.aid, !before);
+    EXPECT_TRUE(harness.TextAt(121, row.y, before ? "Off" : "On", kHighlightColour));
+    EXPECT_TRUE(harness.TextAt(120, 208, "CHANGE", kTextColour));
+    harness.Key(KeyCode::Down);
+  }
+  EXPECT_FALSE(std::filesystem::exists(harness.Path("aids.txt")));
+  harness.Key(KeyCode::LeftMenu);
+  harness.FinishSwitch<Screen>();
+  // settings.dat stays as it was, 13 bytes; the aids have their own file.
+  EXPECT_EQ(std::filesystem::file_size(harness.Path("settings.dat")), Settings::kFileSize);
+  PlayerAids kept;
+  kept.Load(harness.Path("aids.txt"));
+  EXPECT_FALSE(kept.hints);
+  EXPECT_TRUE(kept.groupPreview);
+  EXPECT_TRUE(kept.blockSymbols);
+  EXPECT_TRUE(kept.undo);
 }
 
 TEST(Options, ResetWritesTheDefaultTableAtOnce) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -224,6 +225,93 @@ TEST_F(SavedGameTest, FailedSaveKeepsTheEarlierOne) {
   EXPECT_FALSE(SaveGame(path, GameProgress{}, Board()));  // no grid yet
   EXPECT_FALSE(SaveGame(folder.PathOf("missing/save.dat"), GameProgress{}, GroupedBoard()));
   EXPECT_EQ(ReadFileBytes(path), saved);
+}
+
+// A board of difficulty 1 after two removals, each of the first group in index order, and the
+// board before each of them.
+UndoHistory TwoRemovals(Board& board) {
+  board.Setup(BlockSizeFor(1));
+  board.Generate(3, 999);
+  UndoHistory history;
+  Surface surface(176, 220);
+  for (int removal = 0; removal < 2; ++removal) {
+    for (int32_t index = 0; index < board.CellCount(); ++index) {
+      std::array<bool, Board::maxCells> group{};
+      if (board.FindGroup(index % board.columns, index / board.columns, group) == 0) continue;
+      board.cursorColumn = static_cast<int8_t>(index % board.columns);
+      board.cursorRow = static_cast<int8_t>(index / board.columns);
+      break;
+    }
+    history.Push(StateOf(board));
+    EXPECT_TRUE(board.Select()) << removal;
+    board.ClearLinks();
+    GameProgress progress;
+    progress.phase = 1;
+    while (progress.phase != 4) Advance(progress, board, surface);
+    int32_t remaining = 0;
+    board.ComputeLinks(remaining);
+  }
+  return history;
+}
+
+TEST_F(SavedGameTest, TheRemovalsToTakeBackFollowTheSaveAndComeBackExactly) {
+  Board board;
+  const UndoHistory history = TwoRemovals(board);
+  const GameProgress progress{1, 1, kAssistedGame, 77, 0};
+  ASSERT_TRUE(SaveGame(path, progress, board, &history));
+  const Bytes bytes = ReadFileBytes(path);
+  ASSERT_EQ(bytes.size(), 228u + 2u * (7u + 7u * 30u));
+  // The save proper is what it would be without them.
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 228), EncodeSavedGame(progress, board));
+
+  GameProgress loadedProgress;
+  Board loaded;
+  UndoHistory loadedHistory;
+  ASSERT_TRUE(LoadGame(path, loadedProgress, loaded, &loadedHistory));
+  EXPECT_EQ(loadedProgress.reserved, kAssistedGame);
+  EXPECT_EQ(EncodeSavedGame(progress, loaded), EncodeSavedGame(progress, board));
+  EXPECT_EQ(loadedHistory.States(), history.States());
+  // Read without a history, the file is the plain save it starts with.
+  ASSERT_TRUE(LoadGame(path, loadedProgress, loaded));
+  EXPECT_EQ(EncodeSavedGame(progress, loaded), EncodeSavedGame(progress, board));
+}
+
+TEST_F(SavedGameTest, DamagedRemovalsAreDroppedAndTheGameStillLoads) {
+  Board board;
+  const UndoHistory history = TwoRemovals(board);
+  const Bytes good = EncodeSavedGame(GameProgress{}, board, &history);
+  const size_t second = 228 + 7 + 7 * 30;
+  auto changed = [&good](size_t offset, uint8_t value) {
+    Bytes bytes = good;
+    bytes[offset] = value;
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"one byte short", Bytes(good.begin(), good.end() - 1)},
+      {"one byte over", [&good] {
+         Bytes bytes = good;
+         bytes.push_back(0);
+         return bytes;
+       }()},
+      {"cursor outside the grid", changed(second, 9)},
+      {"colour beyond the level's", changed(second + 7 + 2, 5)},
+      {"a block away from its cell", changed(second + 7 + 5, 200)},
+      {"links the blocks do not give", changed(second + 7, 0x0F)},
+      {"a block still falling", changed(second + 7 + 1, Cell::Falling)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameProgress progress;
+    Board loaded;
+    UndoHistory loadedHistory = history;
+    ASSERT_TRUE(DecodeSavedGame(c.file.data(), c.file.size(), progress, loaded, &loadedHistory));
+    EXPECT_TRUE(loadedHistory.Empty());
+    EXPECT_EQ(EncodeSavedGame(GameProgress{}, loaded), EncodeSavedGame(GameProgress{}, board));
+  }
 }
 
 TEST_F(SavedGameTest, QuitMarkerAndTheMenusSizeCheck) {

@@ -146,6 +146,25 @@ TEST_F(Exchange, SubmitSendsTheNewEntryWithItsCheckValue) {
   EXPECT_EQ(RequestLine(1), "POST /highscorescript/highscore.asp?game=Zintaro HTTP/1.1");
 }
 
+TEST_F(Exchange, AnAssistedEntryIsNeverSentAndTheTableIsFetched) {
+  table_.newEntryIndex = 4;
+  table_.newEntryAssisted = true;
+  CopyHighscoreName(table_.entries[4].name, "UNDO");
+  table_.entries[4].score = 12345;
+  server_.SetReply(200, "");
+  Client();
+  EXPECT_EQ(Run(), kSucceeded);
+  ASSERT_EQ(server_.Requests().size(), 1u);
+  EXPECT_EQ(RequestLine(0), "POST /highscorescript/highscore.asp?game=Zintaro HTTP/1.1");
+  EXPECT_EQ(server_.Requests()[0].find("UNDO"), std::string::npos);
+  // It stays in the local table.
+  bool kept = false;
+  for (const HighscoreEntry& entry : table_.entries)
+    kept = kept || (Name(entry) == "UNDO" && entry.score == 12345);
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(table_.newEntryIndex, -1);
+}
+
 TEST_F(Exchange, NamesAreEncodedSoTheyCannotChangeTheQuery) {
   struct Case {
     const char* name;

@@ -1,4 +1,4 @@
-// Tests of the settings record and its 13-byte file "settings.dat".
+// Tests of the settings record and its 13-byte file "settings.dat", and of the aids' file beside it.
 #include "store/settings.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "store/player_aids.h"
 #include "test_files.h"
 
 namespace zintaro {
@@ -69,6 +71,70 @@ TEST_F(SettingsFileTest, SaveAndLoadKeepAllThirteenBytes) {
   Settings loaded;
   loaded.Load(path);
   EXPECT_EQ(BytesOf(loaded), (Bytes{1, 0, 0xA5, 0x5A, 3, 4, 1, 2, 17, 18, 19, 15, 32}));
+}
+
+bool SameAids(const PlayerAids& a, const PlayerAids& b) {
+  return a.hints == b.hints && a.groupPreview == b.groupPreview &&
+         a.blockSymbols == b.blockSymbols && a.undo == b.undo;
+}
+
+TEST_F(SettingsFileTest, TheAidsStartWithHintsOnlyAndAMissingFileKeepsThat) {
+  PlayerAids aids;
+  aids.Load(folder.PathOf("aids.txt"));
+  EXPECT_TRUE(aids.hints);
+  EXPECT_FALSE(aids.groupPreview);
+  EXPECT_FALSE(aids.blockSymbols);
+  EXPECT_FALSE(aids.undo);
+}
+
+TEST_F(SettingsFileTest, TheAidsFileIsOneLineEachAndComesBackAsWritten) {
+  PlayerAids aids;
+  aids.hints = false;
+  aids.blockSymbols = true;
+  aids.undo = true;
+  ASSERT_TRUE(aids.Save(folder.PathOf("aids.txt")));
+  const Bytes bytes = folder.Read("aids.txt");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "hints=off\ngroup_preview=off\nblock_symbols=on\nundo=on\n");
+  PlayerAids loaded;
+  loaded.Load(folder.PathOf("aids.txt"));
+  EXPECT_TRUE(SameAids(loaded, aids));
+}
+
+TEST_F(SettingsFileTest, TheAidsFileSkipsWhatItDoesNotKnow) {
+  struct Case {
+    std::string_view text;
+    bool hints;
+    bool undo;
+  };
+  const Case cases[] = {
+      {"undo=on\n", true, true},
+      {"undo=on", true, true},                       // no line feed at the end
+      {" undo = on \r\nhints=off\r\n", false, true},  // blanks, and lines from elsewhere
+      {"undo=yes\nhints=1\n", true, false},         // values that are neither on nor off
+      {"Undo=on\nundo\n=on\nspeed=on\n", true, false},
+      {"undo=on=on\n\n\nundo=off\nundo=on\n", true, true},  // the last valid line counts
+      {std::string_view("undo=on\0x\nhints=off\n", 20), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    PlayerAids aids;
+    aids.FromText(c.text);
+    EXPECT_EQ(aids.hints, c.hints);
+    EXPECT_EQ(aids.undo, c.undo);
+    EXPECT_FALSE(aids.groupPreview);
+  }
+  // Bytes of any kind, and a file longer than any the game writes, leave it standing.
+  std::string noise(PlayerAids::kLargestFile * 2, '\xFF');
+  noise += "\nundo=on\n";
+  PlayerAids aids;
+  aids.FromText(noise);
+  EXPECT_TRUE(aids.undo);
+  ASSERT_TRUE(folder.Write("aids.txt", Bytes(noise.begin(), noise.end())));
+  PlayerAids loaded;
+  loaded.Load(folder.PathOf("aids.txt"));
+  EXPECT_FALSE(loaded.undo);  // beyond what is read
+  EXPECT_TRUE(loaded.hints);
 }
 
 }  // namespace
