@@ -122,6 +122,26 @@ TEST_F(DesktopInput, InFullScreenThePictureStandsCentredAndThePointerFollows) {
   ExpectPointer(*machine, scale, (w - kWidth * scale) / 2, (h - kHeight * scale) / 2);
 }
 
+TEST_F(DesktopInput, AWindowShrunkBelowThePictureGrowsBackToIt) {
+  auto machine = Open(2);
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  ASSERT_NE(window, nullptr);
+  Drain(*machine);
+  // As a window manager that ignores the minimum size would report it.
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = SDL_GetWindowID(window);
+  event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  event.window.data1 = 100;
+  event.window.data2 = 300;
+  SDL_PushEvent(&event);
+  Drain(*machine);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, 300);
+}
+
 TEST_F(DesktopInput, TheLeftButtonIsThePenAndTheRightOneBack) {
   auto machine = Open(2);
   Drain(*machine);

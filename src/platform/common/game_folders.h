@@ -7,7 +7,7 @@ namespace zintaro::platform {
 
 struct GameFolders {
   std::string resources;   // holds Game_Sprite/, Game_Animation/ and Game_Sound/
-  std::string data;        // settings.dat, highscores.dat, save.dat and the one-copy lock
+  std::string data;        // settings.dat, aids.txt, highscores.dat, save.dat, the lock
   bool installed = false;  // the resources are those of an installed prefix
 };
 

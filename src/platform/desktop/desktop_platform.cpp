@@ -446,8 +446,17 @@ void DesktopPlatform::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           messages.Post(Message::Type::KillFocus);
           return;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // Window managers may let a program shrink a window past its minimum size; the
+          // picture would then be cut off.
+          if (event.window.data1 < width || event.window.data2 < height) {
+            SDL_SetWindowSize(window, std::max(event.window.data1, width),
+                              std::max(event.window.data2, height));
+            return;
+          }
+          Show();
+          return;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
           Show();
           return;
