@@ -6,7 +6,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DZINTARO_WERROR=ON
 endif
 
-.PHONY: play test bench build setup clean tsan asan fuzz web web-test package package-check
+.PHONY: play test bench bench-server build setup clean tsan asan fuzz web web-test package package-check
 
 # Each target installs the package groups of tools/setup.sh that it needs.
 SETUP = ./tools/setup.sh
@@ -28,6 +28,10 @@ test: build
 bench: build
 	cmake --build $(BUILD) --target zintaro_bench -j $(JOBS)
 	./$(BUILD)/bench/zintaro_bench
+
+# The score server held by crowds of idle, slow and hostile connections while fetches are timed.
+bench-server: build
+	./bench/score_server_soak.sh $(BUILD)
 
 # Everything: configured anew when the folder is missing or was made for playing only.
 build: setup

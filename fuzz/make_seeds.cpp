@@ -240,6 +240,19 @@ void Replies() {
   Write("score_reply", "short", "100 ANN 200 ABCDEFGHIJKLMNOPQRST 300");
 }
 
+// Requests as the game sends them to its score server, and a few it never would.
+void Requests() {
+  // The first byte of each chooses where the fuzz target splits the rest.
+  Write("request", "fetch",
+        "\x03POST /highscorescript/highscore.asp?game=Zintaro HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Length: 2\r\n\r\nOK");
+  Write("request", "pipelined",
+        "\x01POST /a?init=ANN&score=1 HTTP/1.1\r\nContent-Length: 2\r\n\r\nOK"
+        "GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+  Write("request", "ambiguous",
+        "\x07POST / HTTP/1.1\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n X: y\n\r\n");
+}
+
 void Scripts() {
   Write("script", "play",
         "# a short game\nwait 30\nkey Action\ndown Left\nup Left\nkey Left Menu\nshot first.png\n"
@@ -265,6 +278,7 @@ int main(int argc, char** argv) {
   zintaro::SavedGames();
   zintaro::Tables();
   zintaro::Replies();
+  zintaro::Requests();
   zintaro::Scripts();
   return 0;
 }

@@ -31,10 +31,12 @@ constexpr size_t kMaxPending = 16384;
 // before the client has read it. Bounded, so a client that floods is simply closed.
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr size_t kMaxLingerBytes = size_t{1} << 20;
+constexpr size_t kDrainReadsATurn = 4;
 // Connections over the caps are answered busy on the spot; so many of them at most linger.
 constexpr size_t kMaxRefusing = 1024;
 constexpr auto kAcceptPause = std::chrono::milliseconds(50);
 constexpr int kListenBacklog = 4096;
+constexpr int kAcceptsATurn = 256;
 
 const char* StatusText(int status) {
   switch (status) {
@@ -133,7 +135,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
         reader(loop.settings.request) {}
 
   void Start() { Advance(); }
-  void Advance();
+  void Advance(std::string_view fresh = {});
   void Read();
   void OnReadable(const ErrorCode& error);
   void Serve();
@@ -199,9 +201,16 @@ void Connection::Account() {
   held = now;
 }
 
-// Reads as much of a request as has arrived, and acts on what it makes.
-void Connection::Advance() {
-  pending.erase(0, reader.Feed(pending));
+// Reads as much of a request as has arrived, and acts on what it makes. Fresh bytes are read
+// where they landed; only what is left over after a complete request is kept.
+void Connection::Advance(std::string_view fresh) {
+  if (pending.empty()) {
+    pending.assign(fresh.substr(reader.Feed(fresh)));
+  } else {
+    pending.append(fresh);
+    pending.erase(0, reader.Feed(pending));
+  }
+  if (pending.empty()) std::string().swap(pending);
   switch (reader.Current()) {
     case RequestReader::State::Complete:
       Serve();
@@ -227,7 +236,8 @@ void Connection::Advance() {
     return;
   }
   Account();
-  if (loop.heldBytes > loop.settings.bufferBudget) {
+  // The one that grows past the budget is turned away, not a newcomer that holds nothing yet.
+  if (reader.Started() && loop.heldBytes > loop.settings.bufferBudget) {
     RefuseBusy();
     return;
   }
@@ -254,8 +264,7 @@ void Connection::Read() {
     Close();
     return;
   }
-  pending.append(loop.scratch.data(), got);
-  Advance();
+  Advance(std::string_view(loop.scratch.data(), got));
 }
 
 void Connection::OnReadable(const ErrorCode& error) {
@@ -343,7 +352,14 @@ void Connection::Linger() {
 
 void Connection::Drain() {
   if (waiting) return;
-  for (;;) {
+  for (size_t reads = 0;; ++reads) {
+    // A client that keeps sending gets its turn like the others, not the loop to itself.
+    if (reads == kDrainReadsATurn) {
+      asio::post(loop.io, [self = shared_from_this()] {
+        if (self->phase == Phase::Lingering) self->Drain();
+      });
+      return;
+    }
     ErrorCode error;
     const size_t got = socket.read_some(asio::buffer(loop.scratch), error);
     if (error == asio::error::would_block || error == asio::error::try_again) break;
@@ -427,6 +443,14 @@ void HttpLoop::Accept() {
       return;
     }
     Admit(std::move(socket));
+    // Whatever else waits in the backlog is taken at once: a crowd connecting together would
+    // overflow it, and the system drops what does not fit, to be tried again a second later.
+    for (int more = 0; more < kAcceptsATurn && !stopping; ++more) {
+      ErrorCode failed;
+      tcp::socket next = acceptor.accept(failed);
+      if (failed) break;
+      Admit(std::move(next));
+    }
     Accept();
   });
 }
@@ -506,6 +530,7 @@ int HttpServer::Bind(const std::string& host, int port) {
     if (!failed) acceptor.set_option(tcp::acceptor::reuse_address(true), failed);
     if (!failed) acceptor.bind(entry.endpoint(), failed);
     if (!failed) acceptor.listen(kListenBacklog, failed);
+    if (!failed) acceptor.non_blocking(true, failed);
     if (!failed) {
       const tcp::endpoint bound = acceptor.local_endpoint(failed);
       if (!failed) return bound.port();

@@ -60,6 +60,8 @@ size_t RequestReader::Feed(std::string_view bytes) {
       continue;
     }
     started = true;
+    used += TakeRun(bytes.substr(used));
+    if (used == bytes.size()) break;
     if (step >= Step::FieldStart && ++headerBytes > limits.maxHeaderBytes) {
       Refuse(431, "headers too large");
       break;
@@ -67,6 +69,30 @@ size_t RequestReader::Feed(std::string_view bytes) {
     ReadChar(bytes[used++]);
   }
   return used;
+}
+
+// The bytes of a target, a header name or a header value up to the first one that ends it or
+// needs a closer look, taken at once: most of a request is read here.
+size_t RequestReader::TakeRun(std::string_view bytes) {
+  std::string* into = nullptr;
+  bool (*ordinary)(char) = nullptr;
+  size_t room = bytes.size();
+  if (step == Step::Target) {
+    into = &request.target;
+    ordinary = IsTargetChar;
+    room = std::min(room, limits.maxTarget - request.target.size());
+  } else if (step == Step::FieldName || step == Step::FieldValue) {
+    into = step == Step::FieldName ? &fieldName : &fieldValue;
+    ordinary = step == Step::FieldName ? IsTokenChar : IsValueChar;
+    room = std::min(room, limits.maxHeaderBytes - std::min(headerBytes, limits.maxHeaderBytes));
+  } else {
+    return 0;
+  }
+  size_t run = 0;
+  while (run < room && ordinary(bytes[run])) ++run;
+  into->append(bytes.substr(0, run));
+  if (step != Step::Target) headerBytes += run;
+  return run;
 }
 
 bool RequestReader::Refuse(int status, std::string reason) {

@@ -64,6 +64,7 @@ class RequestReader {
     Body,
   };
 
+  size_t TakeRun(std::string_view bytes);
   bool ReadChar(char c);
   bool Refuse(int status, std::string reason);
   bool EndRequestLine();

@@ -113,13 +113,14 @@ std::string KeyMapText() {
     text += line + keysGiving(VirtualKeyOf(static_cast<KeyCode>(code))) + "\n";
   }
   text +=
-      "  Escape        Back; DONE on the options, help and online scores screens and on the\n"
-      "                highscores unless a name is being typed\n"
-      "  pad start     Back in the game (the pause menu), Action elsewhere\n"
-      "  left stick    as the pad's arrows; held arrows repeat as held keys do\n"
-      "  mouse         the pointer moves the cursor and selects menu rows; a click takes\n"
-      "                the group or the row, or presses the soft key it is on; right click Back\n"
-      "  letters, digits, space  type a new highscore's name\n"
+      "  Escape      Back; DONE on the options, help and online scores screens, and on\n"
+      "              the highscores unless a name is being typed\n"
+      "  pad start   Back in the game (the pause menu), Action elsewhere\n"
+      "  left stick  the pad's arrows; held arrows repeat as held keys do\n"
+      "  mouse       the pointer moves the cursor and chooses menu rows; a click takes the\n"
+      "              group or the row, or presses the soft key whose plate it is on; the\n"
+      "              right button is Back\n"
+      "  typing      letters, digits and spaces type a new highscore's name\n"
       "  F11, Alt+Enter  full screen on and off\n"
       "  F5 gives no key; closing the window saves a game in play and ends.\n";
   return text;
