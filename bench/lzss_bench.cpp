@@ -1,11 +1,18 @@
-// Speed of the packed file coder on 64 KiB of sprite-sheet-like pixels and of random bytes.
+// Speed of the packed file coder on 64 KiB each of sprite-sheet pixels, text, a program and random
+// bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "support/byte_stream.h"
 #include "support/packed_file.h"
 
 namespace {
@@ -19,41 +26,69 @@ uint32_t Next(uint32_t& state) {
   return state >> 8;
 }
 
-// 128 x 256 RGB565 pixels: a transparent background with a grid of 32 x 32 blocks, each block
-// a bevelled square shaded in one of a few colours, plus a little noise in the highlights.
-Bytes SpriteSheet() {
-  constexpr int kWidth = 128;
-  constexpr int kHeight = static_cast<int>(kInputSize / 2 / kWidth);
-  const uint16_t colours[] = {0xF800, 0x07E0, 0x001F, 0xFFE0, 0xF81F, 0x07FF};
-  Bytes bytes;
-  bytes.reserve(kInputSize);
-  uint32_t state = 1;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const int cx = x % 32;
-      const int cy = y % 32;
-      const uint16_t base = colours[static_cast<std::size_t>((x / 32 + y / 32 * 4) % 6)];
-      uint16_t pixel = 0xF81F;
-      if (cx >= 2 && cx < 30 && cy >= 2 && cy < 30) {
-        const int shade = (cx < 5 || cy < 5) ? 2 : (cx > 26 || cy > 26) ? 0 : 1;
-        pixel = static_cast<uint16_t>((base >> (2 - shade)) & base);
-        if (shade == 2 && (Next(state) & 7) == 0) pixel = static_cast<uint16_t>(pixel ^ 0x0821);
+// The kinds of input, each cut to kInputSize: the pixels of the intro's sprite sheet as the
+// build makes it, the text of the game's sources, the start of this very program, and
+// random bytes that do not compress at all.
+enum Kind : int { kSpriteSheet, kText, kBinary, kRandom };
+constexpr const char* kKindNames[] = {"sprite sheet", "text", "binary", "random"};
+
+Bytes Cut(Bytes bytes) {
+  bytes.resize(std::min(bytes.size(), kInputSize));
+  return bytes;
+}
+
+Bytes FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Bytes MakeInput(int kind) {
+  namespace fs = std::filesystem;
+  switch (kind) {
+    case kSpriteSheet: {
+      zintaro::ByteStream sheet;
+      if (!sheet.Load(ZINTARO_BINARY_DIR "/Game_Sprite/intro.spr")) return {};
+      return Cut(Bytes(sheet.Bytes(), sheet.Bytes() + sheet.Size()));
+    }
+    case kText: {
+      std::vector<fs::path> sources;
+      for (const auto& entry : fs::recursive_directory_iterator(ZINTARO_SOURCE_DIR "/src"))
+        if (entry.path().extension() == ".cpp") sources.push_back(entry.path());
+      std::sort(sources.begin(), sources.end());
+      Bytes text;
+      for (const fs::path& source : sources) {
+        const Bytes bytes = FileBytes(source);
+        text.insert(text.end(), bytes.begin(), bytes.end());
       }
-      bytes.push_back(static_cast<uint8_t>(pixel));
-      bytes.push_back(static_cast<uint8_t>(pixel >> 8));
+      return Cut(std::move(text));
+    }
+    case kBinary:
+      return Cut(FileBytes("/proc/self/exe"));
+    default: {
+      Bytes bytes(kInputSize);
+      uint32_t state = 7;
+      for (auto& b : bytes) b = static_cast<uint8_t>(Next(state));
+      return bytes;
     }
   }
-  return bytes;
 }
 
-Bytes RandomBytes() {
-  Bytes bytes(kInputSize);
-  uint32_t state = 7;
-  for (auto& b : bytes) b = static_cast<uint8_t>(Next(state));
-  return bytes;
+// Made once each; with ZINTARO_LZSS_INPUTS=DIR they are also written there, so that another
+// coder can be timed on the very same bytes.
+const Bytes& Input(int kind) {
+  static std::array<Bytes, 4> inputs;
+  Bytes& input = inputs[static_cast<size_t>(kind)];
+  if (input.empty()) {
+    input = MakeInput(kind);
+    if (const char* folder = std::getenv("ZINTARO_LZSS_INPUTS"); folder != nullptr) {
+      std::ofstream out(std::filesystem::path(folder) / (std::string(kKindNames[kind]) + ".bin"),
+                        std::ios::binary);
+      out.write(reinterpret_cast<const char*>(input.data()),
+                static_cast<std::streamsize>(input.size()));
+    }
+  }
+  return input;
 }
-
-Bytes Input(int kind) { return kind == 0 ? SpriteSheet() : RandomBytes(); }
 
 Bytes Compressed(const Bytes& input) {
   Bytes stream(zintaro::CompressBound(input.size()));
@@ -63,12 +98,17 @@ Bytes Compressed(const Bytes& input) {
 
 void SetLabel(benchmark::State& state, const Bytes& input, const Bytes& stream) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
-  state.SetLabel(std::string(state.range(0) == 0 ? "sprite sheet" : "random") + ", " +
+  state.SetLabel(std::string(kKindNames[state.range(0)]) + ", " + std::to_string(input.size()) +
+                 " bytes, " +
                  std::to_string(stream.size()) + " bytes packed");
 }
 
 void BM_Compress(benchmark::State& state) {
-  const Bytes input = Input(static_cast<int>(state.range(0)));
+  const Bytes& input = Input(static_cast<int>(state.range(0)));
+  if (input.empty()) {
+    state.SkipWithError("input missing: build the content first");
+    return;
+  }
   Bytes stream(zintaro::CompressBound(input.size()));
   std::size_t written = 0;
   for (auto _ : state) {
@@ -78,10 +118,14 @@ void BM_Compress(benchmark::State& state) {
   stream.resize(written);
   SetLabel(state, input, stream);
 }
-BENCHMARK(BM_Compress)->Arg(0)->Arg(1);
+BENCHMARK(BM_Compress)->DenseRange(kSpriteSheet, kRandom);
 
 void BM_ExpandBuffer(benchmark::State& state) {
-  const Bytes input = Input(static_cast<int>(state.range(0)));
+  const Bytes& input = Input(static_cast<int>(state.range(0)));
+  if (input.empty()) {
+    state.SkipWithError("input missing: build the content first");
+    return;
+  }
   const Bytes stream = Compressed(input);
   Bytes output(input.size());
   for (auto _ : state) {
@@ -90,30 +134,7 @@ void BM_ExpandBuffer(benchmark::State& state) {
   }
   SetLabel(state, input, stream);
 }
-BENCHMARK(BM_ExpandBuffer)->Arg(0)->Arg(1);
+BENCHMARK(BM_ExpandBuffer)->DenseRange(kSpriteSheet, kRandom);
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// The way a resource is loaded: bit by bit from a buffered file.
-void BM_ExpandFile(benchmark::State& state) {
-  const Bytes input = Input(static_cast<int>(state.range(0)));
-  const Bytes stream = Compressed(input);
-  const std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
-  if (!file) {
-    state.SkipWithError("no temporary file");
-    return;
-  }
-  std::fwrite(stream.data(), 1, stream.size(), file.get());
-  Bytes output(input.size());
-  for (auto _ : state) {
-    std::rewind(file.get());
-    zintaro::Expand(file.get(), output.data(), output.size());
-    benchmark::DoNotOptimize(output.data());
-  }
-  SetLabel(state, input, stream);
-}
-BENCHMARK(BM_ExpandFile)->Arg(0)->Arg(1);
 
 }  // namespace

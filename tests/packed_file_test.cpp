@@ -92,20 +92,6 @@ uint64_t Fnv1a(const Bytes& bytes) {
   return hash;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File TemporaryFileHolding(const Bytes& bytes) {
-  File file(std::tmpfile());
-  if (file) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-    std::rewind(file.get());
-  }
-  return file;
-}
-
 TEST(Compress, RunOf101EqualBytesMatchesTheKnownStream) {
   const Bytes stream = Compressed(Bytes(101, 0x41));
   const Bytes expected = {0xA0, 0x80, 0x07, 0xC0, 0x25, 0xE0, 0x23, 0xF0, 0x1A,
@@ -240,46 +226,19 @@ TEST(Expand, StopsAtTheCountOrAtPositionZero) {
   }
 }
 
-TEST(Expand, ReadsTheFileNoFurtherThanItNeeds) {
-  // The 17 bytes of 101 equal bytes: the last match ends inside the 14th byte, so decoding
-  // stops there and leaves the end marker unread.
-  const Bytes stream = Compressed(Bytes(101, 0x41));
-  const File file = TemporaryFileHolding(stream);
-  ASSERT_TRUE(file);
-  Bytes output(101);
-  EXPECT_EQ(Expand(file.get(), output.data(), output.size()), 101u);
-  EXPECT_EQ(output, Bytes(101, 0x41));
-  EXPECT_EQ(std::ftell(file.get()), 14);
-
-  // A cut inside the first match reads only the literal and that match.
-  const File again = TemporaryFileHolding(stream);
-  Bytes five(5);
-  EXPECT_EQ(Expand(again.get(), five.data(), five.size()), 5u);
-  EXPECT_EQ(std::ftell(again.get()), 4);
-}
-
 TEST(Expand, TruncatedStreamEndsSoonAfterItsData) {
   const Bytes input = Words(5, 3000);
   Bytes stream = Compressed(input);
   stream.resize(stream.size() / 2);
-  for (const bool fromFile : {false, true}) {
-    Bytes output(input.size(), 0);
-    size_t produced;
-    if (fromFile) {
-      const File file = TemporaryFileHolding(stream);
-      ASSERT_TRUE(file);
-      produced = Expand(file.get(), output.data(), output.size());
-    } else {
-      produced = ExpandBuffer(stream.data(), stream.size(), output.data(), output.size());
-    }
-    EXPECT_GT(produced, 0u);
-    EXPECT_LT(produced, input.size());
-    EXPECT_LE(produced, ExpansionLimit(stream.size()));
-    // What the data held comes out right; at most the token cut by the end can differ.
-    const size_t sure = produced > 17 ? produced - 17 : 0;
-    EXPECT_TRUE(std::equal(output.begin(), output.begin() + static_cast<ptrdiff_t>(sure),
-                           input.begin()));
-  }
+  Bytes output(input.size(), 0);
+  const size_t produced = ExpandBuffer(stream.data(), stream.size(), output.data(), output.size());
+  EXPECT_GT(produced, 0u);
+  EXPECT_LT(produced, input.size());
+  EXPECT_LE(produced, ExpansionLimit(stream.size()));
+  // What the data held comes out right; at most the token cut by the end can differ.
+  const size_t sure = produced > 17 ? produced - 17 : 0;
+  EXPECT_TRUE(std::equal(output.begin(), output.begin() + static_cast<ptrdiff_t>(sure),
+                         input.begin()));
 }
 
 TEST(Expand, NoStreamExpandsBeyondItsLimit) {

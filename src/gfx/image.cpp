@@ -55,13 +55,13 @@ void Image::Read(ByteStream& stream) {
   for (uint8_t& attribute : attributes) attribute = stream.ReadUInt8();
   keyed = stream.ReadUInt8();
   id = stream.ReadUInt16();
-  pixels.assign(static_cast<size_t>(width) * height, 0);
-  for (Colour& pixel : pixels) {
-    const uint8_t red = stream.ReadUInt8();
-    const uint8_t green = stream.ReadUInt8();
-    const uint8_t blue = stream.ReadUInt8();
-    pixel = PackRgb565(red, green, blue);
-  }
+  // All the rows in one take; what the stream lacks reads as black, as field by field.
+  const size_t count = static_cast<size_t>(width) * height;
+  std::vector<uint8_t> rgb(count * 3);
+  stream.ReadBytes(rgb.data(), static_cast<uint32_t>(rgb.size()));
+  pixels.resize(count);
+  for (size_t i = 0; i < count; ++i)
+    pixels[i] = PackRgb565(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
 }
 
 bool Image::Write(ByteStream& stream) const {

@@ -6,6 +6,7 @@
 
 #include "gfx/image.h"
 #include "support/byte_stream.h"
+#include "support/little_endian.h"
 
 namespace zintaro {
 
@@ -44,7 +45,10 @@ void Mask::Read(ByteStream& stream) {
   const uint8_t newWidth = stream.ReadUInt8();
   const uint8_t newHeight = stream.ReadUInt8();
   Create(newWidth, newHeight);
-  for (uint32_t& word : bits) word = stream.ReadUInt32();
+  // Every word in one take; what the stream lacks reads as clear bits, as word by word.
+  std::vector<uint8_t> bytes(bits.size() * 4);
+  stream.ReadBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = ReadLittleEndian32(&bytes[4 * i]);
 }
 
 bool Mask::Write(ByteStream& stream) const {

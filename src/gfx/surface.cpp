@@ -21,15 +21,6 @@ void FillSpan(Colour* span, std::size_t count, Colour colour) {
 
 }  // namespace
 
-Rgb UnpackRgb565(Colour colour) {
-  return Rgb{static_cast<uint8_t>((colour >> 8) & 0xF8), static_cast<uint8_t>((colour >> 3) & 0xFC),
-             static_cast<uint8_t>((colour << 3) & 0xF8)};
-}
-
-Colour PackRgb565(uint8_t red, uint8_t green, uint8_t blue) {
-  return static_cast<Colour>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
-}
-
 Surface::Surface(int32_t columns, int32_t rows)
     : pixels(static_cast<size_t>(std::max(columns, 0)) * static_cast<size_t>(std::max(rows, 0))),
       width(std::max(columns, 0)),
@@ -53,7 +44,14 @@ void Surface::FillRect(const Rect& rect, Colour colour) {
   const int32_t bottom = std::min(rect.bottom, height);
   if (right <= left || bottom <= top) return;
   const auto span = static_cast<std::size_t>(right - left);
-  for (int32_t y = top; y < bottom; ++y) FillSpan(&pixels[Index(left, y)], span, colour);
+  Colour* row = &pixels[Index(left, top)];
+  const auto stride = static_cast<std::size_t>(width);
+  // An upright line, as every block's left edge is, one pixel a row.
+  if (span == 1) {
+    for (int32_t y = top; y < bottom; ++y, row += stride) *row = colour;
+    return;
+  }
+  for (int32_t y = top; y < bottom; ++y, row += stride) FillSpan(row, span, colour);
 }
 
 void Surface::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Colour colour) {

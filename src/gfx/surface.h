@@ -15,8 +15,15 @@ struct Rgb {
   uint8_t blue;
 };
 
-Rgb UnpackRgb565(Colour colour);
-Colour PackRgb565(uint8_t red, uint8_t green, uint8_t blue);
+// Inline: the fade and the loaders convert every pixel of a picture.
+inline Rgb UnpackRgb565(Colour colour) {
+  return Rgb{static_cast<uint8_t>((colour >> 8) & 0xF8), static_cast<uint8_t>((colour >> 3) & 0xFC),
+             static_cast<uint8_t>((colour << 3) & 0xF8)};
+}
+
+inline Colour PackRgb565(uint8_t red, uint8_t green, uint8_t blue) {
+  return static_cast<Colour>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
+}
 
 // Right and bottom are exclusive.
 struct Rect {

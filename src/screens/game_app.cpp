@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "screens/panel_frame.h"
 #include "store/file_replace.h"
 
 namespace zintaro {
@@ -19,6 +20,7 @@ GameApp::GameApp(platform::Platform& platform, ScreenFactory makeScreen)
   for (const char* stored : {"settings.dat", PlayerAids::kFileName, "highscores.dat", "save.dat"})
     RemoveStaleTemporary(DataPath(stored));
   font.Load(BuildPath("Game_Sprite\\font.spr"));
+  interfaceSheet.Load(BuildPath(kInterfaceSheetPath));
   settings.Load(DataPath("settings.dat"));
   aids.Load(DataPath(PlayerAids::kFileName));
   highscores.Load(DataPath("highscores.dat"));

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "gfx/font.h"
+#include "gfx/sprite_sheet.h"
 #include "screens/screen.h"
 #include "screens/screen_factory.h"
 #include "screens/screen_id.h"
@@ -24,8 +25,8 @@ class GameApp : public Application {
   static constexpr int32_t kWidth = 176;
   static constexpr int32_t kHeight = 220;
 
-  // Loads the font, the settings, the aids and the highscore table from the game folder and asks
-  // for the intro. `makeScreen` makes the screens; tests give their own.
+  // Loads the font, the interface sheet, the settings, the aids and the highscore table from the
+  // game folder and asks for the intro. `makeScreen` makes the screens; tests give their own.
   explicit GameApp(platform::Platform& platform, ScreenFactory makeScreen = CreateScreen);
   ~GameApp() override;
 
@@ -59,6 +60,8 @@ class GameApp : public Application {
   Screen* CurrentScreen() const { return currentScreen.get(); }
 
   Font font;
+  // The pictures of the menu screens, loaded once: every menu screen draws from it.
+  SpriteSheet interfaceSheet;
   Settings settings;
   PlayerAids aids;
   HighscoreTable highscores;

@@ -14,14 +14,11 @@ constexpr int32_t kTextY = 60;
 }  // namespace
 
 void HelpScreen::Enter() {
-  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
-  InitHelpFrame(movers, interfaceSheet, owner.width, interface_sprite::kHelpTitle);
-  AddSoftKeyButtons(buttons, interfaceSheet, owner.width, false);
+  InitHelpFrame(movers, owner.interfaceSheet, owner.width, interface_sprite::kHelpTitle);
+  AddSoftKeyButtons(buttons, owner.interfaceSheet, owner.width, false);
   repaint = true;
   owner.font.SetColour(kPanelTextColour);
 }
-
-void HelpScreen::Leave() { interfaceSheet.Clear(); }
 
 void HelpScreen::Frame() {
   if (!repaint) return;

@@ -3,7 +3,6 @@
 
 #include <string_view>
 
-#include "gfx/sprite_sheet.h"
 #include "screens/panel_frame.h"
 #include "screens/screen.h"
 
@@ -30,14 +29,12 @@ class HelpScreen : public Screen {
   explicit HelpScreen(GameApp& app) : Screen(app) {}
 
   void Enter() override;
-  void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
   // Escape leaves as DONE does.
   KeyCode ContextKey(uint32_t virtualKey) const override;
 
  private:
-  SpriteSheet interfaceSheet;
   HelpMovers movers;
   bool repaint = false;
 };

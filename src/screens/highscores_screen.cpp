@@ -21,9 +21,8 @@ constexpr int32_t kPromptY = 37;
 }  // namespace
 
 void HighscoresScreen::Enter() {
-  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
-  InitPanelFrame(movers, interfaceSheet, owner.width, interface_sprite::kHighscoresTitle);
-  AddSoftKeyButtons(buttons, interfaceSheet, owner.width, true);
+  InitPanelFrame(movers, owner.interfaceSheet, owner.width, interface_sprite::kHighscoresTitle);
+  AddSoftKeyButtons(buttons, owner.interfaceSheet, owner.width, true);
   repaint = true;
   owner.font.SetColour(kPanelTextColour);
   const HighscoreTable& table = owner.highscores;
@@ -37,7 +36,6 @@ void HighscoresScreen::Enter() {
 
 void HighscoresScreen::Leave() {
   if (!tableHandled) owner.SaveHighscores();
-  interfaceSheet.Clear();
 }
 
 void HighscoresScreen::Frame() {

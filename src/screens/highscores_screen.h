@@ -1,7 +1,6 @@
 // The highscores screen: the ten best scores, with a name field on the row of a new entry.
 #pragma once
 
-#include "gfx/sprite_sheet.h"
 #include "screens/panel_frame.h"
 #include "screens/screen.h"
 #include "screens/screen_id.h"
@@ -32,7 +31,6 @@ class HighscoresScreen : public Screen {
   void StoreName();
   bool NewEntry() const;
 
-  SpriteSheet interfaceSheet;
   PanelMovers movers;
   bool repaint = false;
   TextEntry nameField{16};

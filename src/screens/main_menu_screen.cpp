@@ -33,12 +33,11 @@ constexpr uint32_t kUnavailableDim = 96;
 void MainMenuScreen::Enter() {
   // A 1-byte save is how a game left without saving says there is nothing to resume.
   savedGamePresent = zintaro::SavedGamePresent(owner.DataPath("save.dat"));
-  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
 
   const int32_t width = owner.width;
   const int32_t centre = width / 2;
   const int32_t step = MenuStep(width);
-  const auto image = [this](uint32_t index) { return interfaceSheet.Get(index); };
+  const auto image = [this](uint32_t index) { return owner.interfaceSheet.Get(index); };
 
   movers[0].Init(centre, -19, centre, 19, 0, step, image(sprite::kMainMenuTitle));
   movers[1].Init(centre - 79, -19, centre - 79, 19, 0, step, image(sprite::kTopLeftPiece));
@@ -78,8 +77,6 @@ void MainMenuScreen::Enter() {
   owner.highscores.newEntryAssisted = false;
 }
 
-void MainMenuScreen::Leave() { interfaceSheet.Clear(); }
-
 void MainMenuScreen::Frame() {
   if (!repaint) return;
   Surface& buffer = owner.backBuffer;
@@ -88,7 +85,7 @@ void MainMenuScreen::Frame() {
   if (!savedGamePresent && owner.aids.hints) DimResume(buffer);
   if (repaint) return;
 
-  const Image* marker = interfaceSheet.Get(sprite::kMenuMarker);
+  const Image* marker = owner.interfaceSheet.Get(sprite::kMenuMarker);
   if (marker == nullptr) return;
   const Mover& label = movers[static_cast<size_t>(6 + 3 * selection)];
   marker->DrawKeyed(buffer, label.X() - kMarkerOffset, label.Y() - 1);
@@ -108,7 +105,7 @@ void MainMenuScreen::OnButton(uint8_t id, const Button& button) {
 }
 
 void MainMenuScreen::DimResume(Surface& buffer) const {
-  const Image* label = interfaceSheet.Get(sprite::kFirstItemLabel + kResumeItem);
+  const Image* label = owner.interfaceSheet.Get(sprite::kFirstItemLabel + kResumeItem);
   if (label == nullptr) return;
   // The label stands wherever its mover has brought it, also while the rows slide in.
   const Mover& mover = movers[static_cast<size_t>(6 + 3 * kResumeItem)];

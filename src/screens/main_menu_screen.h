@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "gfx/mover.h"
-#include "gfx/sprite_sheet.h"
 #include "screens/screen.h"
 
 namespace zintaro {
@@ -15,7 +14,6 @@ class MainMenuScreen : public Screen {
   explicit MainMenuScreen(GameApp& app) : Screen(app) {}
 
   void Enter() override;
-  void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
 
@@ -32,7 +30,6 @@ class MainMenuScreen : public Screen {
   // The resume label darkened where it stands: there is no saved game to resume.
   void DimResume(Surface& buffer) const;
 
-  SpriteSheet interfaceSheet;
   int8_t selection = 0;
   bool savedGamePresent = false;
   std::array<Mover, 20> movers;

@@ -26,12 +26,11 @@ OnlineScoresScreen::OnlineScoresScreen(GameApp& app)
 OnlineScoresScreen::~OnlineScoresScreen() { client.Shutdown(); }
 
 void OnlineScoresScreen::Enter() {
-  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
   interfaceAnimation.Load(owner.BuildPath("Game_Animation\\interface.ani"));
   busySequence = interfaceAnimation.GetSequence(0);
 
-  InitOnlineFrame(movers, interfaceSheet, owner.width, sprite::kOnlineScoresTitle);
-  AddSoftKeyButtons(buttons, interfaceSheet, owner.width, true);
+  InitOnlineFrame(movers, owner.interfaceSheet, owner.width, sprite::kOnlineScoresTitle);
+  AddSoftKeyButtons(buttons, owner.interfaceSheet, owner.width, true);
 
   repaint.store(true);
   owner.font.SetColour(kPanelTextColour);
@@ -41,7 +40,6 @@ void OnlineScoresScreen::Enter() {
 void OnlineScoresScreen::Leave() {
   busySequence = nullptr;
   interfaceAnimation.Clear();
-  interfaceSheet.Clear();
 }
 
 void OnlineScoresScreen::Notify(int32_t newStatus) {
@@ -83,9 +81,9 @@ void OnlineScoresScreen::Frame() {
       for (uint32_t row = 0; row < 3; ++row) {
         const int32_t x = c - 45;
         const int32_t y = kStepY[row];
-        if (const Image* icon = interfaceSheet.Get(sprite::kDiallingIcon + row))
+        if (const Image* icon = owner.interfaceSheet.Get(sprite::kDiallingIcon + row))
           icon->DrawKeyed(buffer, x, y);
-        if (const Image* marker = interfaceSheet.Get(sprite::kStepMarker))
+        if (const Image* marker = owner.interfaceSheet.Get(sprite::kStepMarker))
           marker->DrawKeyed(buffer, x + kMarkerDx, y + kMarkerDy);
       }
       owner.font.DrawText(c - 60, 170, MessageFor(shown), buffer);
@@ -96,14 +94,14 @@ void OnlineScoresScreen::Frame() {
   if (repaint.load()) return;
 
   if (shown == 3) {
-    if (const Image* done = interfaceSheet.Get(sprite::kCompleteMark))
+    if (const Image* done = owner.interfaceSheet.Get(sprite::kCompleteMark))
       done->DrawKeyed(buffer, c - 55, kStepY[2] + kMarkerDy);
     owner.SetRedraw();
   } else if (Busy(shown) && busySequence != nullptr) {
     const AnimCommand* command = busySequence->CurrentCommand();
     if (command != nullptr && command->type == AnimCommand::ShowFrame) {
       // The command's own offsets are not used: the icon stands on the marker's place.
-      if (const Image* frame = interfaceSheet.Get(static_cast<uint32_t>(command->param)))
+      if (const Image* frame = owner.interfaceSheet.Get(static_cast<uint32_t>(command->param)))
         frame->DrawKeyed(buffer, c - 55, kStepY[shown - 1] + kMarkerDy);
     }
     const int16_t step = busySequence->Step();

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "gfx/animation.h"
-#include "gfx/sprite_sheet.h"
 #include "net/score_client.h"
 #include "screens/panel_frame.h"
 #include "screens/screen.h"
@@ -44,7 +43,6 @@ class OnlineScoresScreen : public Screen, public ExchangeListener {
 
   PanelMovers movers;
   Animation interfaceAnimation;
-  SpriteSheet interfaceSheet;
   AnimSequence* busySequence = nullptr;
   // Written by Notify on the worker, read by Frame: the status is the one value handed over,
   // and every message but the opening prompt follows from it.

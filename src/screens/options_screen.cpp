@@ -43,19 +43,17 @@ constexpr std::string_view kTableProblem = "Could not save the highscores";
 }  // namespace
 
 void OptionsScreen::Enter() {
-  interfaceSheet.Load(owner.BuildPath(kInterfaceSheetPath));
-  InitPanelFrame(movers, interfaceSheet, owner.width, interface_sprite::kOptionsTitle);
+  InitPanelFrame(movers, owner.interfaceSheet, owner.width, interface_sprite::kOptionsTitle);
   repaint = true;
   for (int32_t row = 0; row < kRowCount; ++row) {
     const int32_t top = kFirstRowY + kRowPitch * row - kRowButtonAbove;
     buttons.push_back({Rect{kRowButtonInset, owner.width - kRowButtonInset, top, top + kRowPitch},
                        static_cast<uint8_t>(row)});
   }
-  AddSoftKeyButtons(buttons, interfaceSheet, owner.width, true);
+  AddSoftKeyButtons(buttons, owner.interfaceSheet, owner.width, true);
 }
 
 void OptionsScreen::Leave() {
-  interfaceSheet.Clear();
   if (!settingsHandled) owner.SaveSettings();
 }
 

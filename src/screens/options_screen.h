@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gfx/sprite_sheet.h"
 #include "screens/panel_frame.h"
 #include "screens/screen.h"
 
@@ -30,7 +29,6 @@ class OptionsScreen : public Screen {
   void OnHover(uint8_t id, const Button& button) override;
   void OnButton(uint8_t id, const Button& button) override;
 
-  SpriteSheet interfaceSheet;
   PanelMovers movers;
   bool repaint = false;
   int32_t selection = 0;

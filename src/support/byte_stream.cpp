@@ -134,7 +134,11 @@ bool ByteStream::Load(const std::string& path) {
       if (n > 0 && std::fread(content.data(), 1, n, file.get()) < n) std::clearerr(file.get());
     } else {
       content.resize(ExpandedCapacity(file.get(), n));
-      Expand(file.get(), content.data(), content.size());
+      // The decoder never takes more than CompressBound of what it makes, and reads zeros past
+      // the end of what the file holds: one read of that much gives it all it can use.
+      std::vector<uint8_t> payload(CompressBound(content.size()));
+      payload.resize(std::fread(payload.data(), 1, payload.size(), file.get()));
+      ExpandBuffer(payload.data(), payload.size(), content.data(), content.size());
     }
   } catch (const std::bad_alloc&) {
     return false;

@@ -2,6 +2,7 @@
 #include "support/packed_file.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace zintaro {
@@ -17,106 +18,139 @@ constexpr uint32_t kLengthBits = 4;
 constexpr uint32_t kFirstWriteIndex = 1;
 constexpr uint32_t kEndPosition = 0;
 
-// Fills bytes from the most significant bit down.
+// Fills bytes from the most significant bit down; only whole bytes reach the output.
 class BitWriter {
  public:
   explicit BitWriter(uint8_t* output) : cursor(output) {}
 
-  void PutBit(uint32_t bit) {
-    if (bit != 0) byte = static_cast<uint8_t>(byte | mask);
-    mask = static_cast<uint8_t>(mask >> 1);
-    if (mask == 0) {
-      *cursor++ = byte;
-      ++count;
-      byte = 0;
-      mask = 0x80;
-    }
-  }
-
+  // The low k bits of value, k at most 24.
   void PutBits(uint32_t value, uint32_t k) {
-    while (k-- > 0) PutBit((value >> k) & 1);
+    pending = (pending << k) | (value & ((1u << k) - 1));
+    pendingBits += k;
+    while (pendingBits >= 8) {
+      pendingBits -= 8;
+      *cursor++ = static_cast<uint8_t>(pending >> pendingBits);
+      ++count;
+    }
   }
 
   std::size_t Count() const { return count; }
 
  private:
   uint8_t* cursor;
-  uint8_t mask = 0x80;
-  uint8_t byte = 0;
+  uint64_t pending = 0;
+  uint32_t pendingBits = 0;
   std::size_t count = 0;
 };
 
-// Takes bytes through a source whose Next() gives 0 once the data run out, so a truncated
-// stream ends at the zero bits of an end marker.
-template <typename Source>
+// Takes the bit stream from memory, most significant bit first; past the end of the data it
+// reads zero bits, so a truncated stream ends at the zero bits of an end marker.
 class BitReader {
  public:
-  explicit BitReader(Source& from) : source(from) {}
+  BitReader(const uint8_t* input, std::size_t size) : data(input), end(input + size) {}
 
-  uint32_t GetBit() {
-    if (mask == 0x80) byte = source.Next();
-    const uint32_t bit = (byte & mask) != 0 ? 1 : 0;
-    mask = static_cast<uint8_t>(mask >> 1);
-    if (mask == 0) mask = 0x80;
-    return bit;
-  }
-
+  // The next k bits, k at most 17. The buffer holds its bits at the top; it is topped up to at
+  // least 57 bits by one word read where eight bytes are left, else a byte at a time.
   uint32_t GetBits(uint32_t k) {
-    uint32_t value = 0;
-    while (k-- > 0) value = (value << 1) | GetBit();
+    if (held < k) Refill();
+    const auto value = static_cast<uint32_t>(buffer >> (64 - k));
+    buffer <<= k;
+    held -= k;
     return value;
   }
 
  private:
-  Source& source;
-  uint8_t mask = 0x80;
-  uint8_t byte = 0;
-};
-
-struct FileSource {
-  std::FILE* file;
-  uint8_t Next() {
-    const int c = std::fgetc(file);
-    return c == EOF ? 0 : static_cast<uint8_t>(c);
-  }
-};
-
-struct MemorySource {
-  const uint8_t* data;
-  std::size_t size;
-  std::size_t offset = 0;
-  uint8_t Next() { return offset < size ? data[offset++] : 0; }
-};
-
-template <typename Source>
-std::size_t Decode(Source& source, uint8_t* output, std::size_t n) {
-  if (n == 0) return 0;
-  std::array<uint8_t, kWindowSize> window{};
-  BitReader<Source> reader(source);
-  uint32_t w = kFirstWriteIndex;
-  std::size_t produced = 0;
-  for (;;) {
-    if (reader.GetBit() == 1) {
-      const auto v = static_cast<uint8_t>(reader.GetBits(8));
-      output[produced++] = v;
-      window[w] = v;
-      w = (w + 1) & kWindowMask;
-    } else {
-      const uint32_t p = reader.GetBits(kPositionBits);
-      if (p == kEndPosition) return produced;
-      const uint32_t length = reader.GetBits(kLengthBits) + kShortestMatch;
-      // One byte at a time, so a source that overlaps the write index repeats what was just
-      // produced.
-      for (uint32_t i = 0; i < length; ++i) {
-        const uint8_t v = window[(p + i) & kWindowMask];
-        output[produced++] = v;
-        if (produced == n) return produced;
-        window[w] = v;
-        w = (w + 1) & kWindowMask;
-      }
+  void Refill() {
+    if (end - data >= 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, data, sizeof word);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      buffer |= word >> held;
+      data += (63 - held) / 8;
+      held |= 56;
+      return;
     }
-    if (produced == n) return produced;
+    for (; held <= 56; held += 8) {
+      const uint64_t byte = data < end ? *data++ : 0u;
+      buffer |= byte << (56 - held);
+    }
   }
+
+  const uint8_t* data;
+  const uint8_t* end;
+  uint64_t buffer = 0;
+  uint32_t held = 0;
+};
+
+// The window is the output itself: window index j holds the byte last produced at output index
+// o with (o + 1) mod 4096 = j, or zero before anything was produced there. A match at window
+// position p thus starts `distance` bytes back, 4096 when p is the write index itself.
+std::size_t Decode(BitReader& reader, uint8_t* output, std::size_t n) {
+  std::size_t produced = 0;
+  while (produced < n) {
+    if (reader.GetBits(1) == 1) {
+      output[produced++] = static_cast<uint8_t>(reader.GetBits(8));
+      continue;
+    }
+    const uint32_t token = reader.GetBits(kPositionBits + kLengthBits);
+    const uint32_t p = token >> kLengthBits;
+    if (p == kEndPosition) break;
+    const std::size_t wanted = (token & ((1u << kLengthBits) - 1)) + kShortestMatch;
+    const std::size_t length = std::min(wanted, n - produced);
+    const uint32_t w = static_cast<uint32_t>(produced + kFirstWriteIndex) & kWindowMask;
+    const std::size_t back = (w - p) & kWindowMask;
+    const std::size_t distance = back == 0 ? kWindowSize : back;
+    uint8_t* to = output + produced;
+    if (distance <= produced && distance >= length) {
+      std::memcpy(to, to - distance, length);
+    } else {
+      // Overlapping the bytes it makes, so a short distance repeats them; before the first
+      // byte of the output the window holds zeros.
+      for (std::size_t i = 0; i < length; ++i)
+        to[i] = distance <= produced + i ? to[i - distance] : 0;
+    }
+    produced += length;
+  }
+  return produced;
+}
+
+// The kLookAhead bytes at a window position as two big-endian words and a byte: words compare
+// as their bytes do in order, and the highest differing bit lies in the first differing byte,
+// so eight bytes are compared at once.
+struct Key {
+  uint64_t high;
+  uint64_t low;
+  uint8_t last;
+};
+
+uint64_t BigEndianWord(const uint8_t* bytes) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+Key KeyAt(const uint8_t* bytes) {
+  static_assert(kLookAhead == 17, "two words and a byte");
+  return Key{BigEndianWord(bytes), BigEndianWord(bytes + 8), bytes[16]};
+}
+
+// How many leading bytes the two keys share, and whether a sorts after b. Both are picked from
+// what the three parts give, without a branch on each: the tree search would mispredict them.
+struct Comparison {
+  uint32_t common;
+  bool larger;
+};
+
+Comparison Compare(const Key& a, const Key& b) {
+  const uint64_t high = a.high ^ b.high;
+  const uint64_t low = a.low ^ b.low;
+  const auto highCommon = static_cast<uint32_t>(std::countl_zero(high)) / 8;
+  const auto lowCommon = static_cast<uint32_t>(std::countl_zero(low)) / 8;
+  const uint32_t lastCommon = a.last == b.last ? 1 : 0;
+  const uint32_t common = high != 0 ? highCommon : low != 0 ? 8 + lowCommon : 16 + lastCommon;
+  const bool larger = high != 0 ? a.high > b.high : low != 0 ? a.low > b.low : a.last > b.last;
+  return {common, larger};
 }
 
 // Node numbers: 0 is none, 1 to 4095 are window positions, and the holder of the root uses its
@@ -124,10 +158,14 @@ std::size_t Decode(Source& source, uint8_t* output, std::size_t n) {
 constexpr uint32_t kNone = 0;
 constexpr uint32_t kRootHolder = kWindowSize;
 
+// A node's two links side by side, so that the search picks one by the comparison's outcome
+// instead of by a branch that mispredicts on every other node.
+constexpr std::size_t kSmaller = 0;
+constexpr std::size_t kLarger = 1;
+
 struct Node {
   uint32_t parent;
-  uint32_t smaller;
-  uint32_t larger;
+  std::array<uint32_t, 2> child;
 };
 
 // The encoder's window and the binary search tree of the window positions, ordered by the
@@ -139,12 +177,12 @@ class Encoder {
   std::size_t Compress(const uint8_t* input, std::size_t n, uint8_t* output) {
     BitWriter writer(output);
     const auto firstCount = static_cast<uint32_t>(n < kLookAhead ? n : kLookAhead);
-    if (firstCount > 0) std::memcpy(&window[kFirstWriteIndex], input, firstCount);
+    for (uint32_t i = 0; i < firstCount; ++i) Put(kFirstWriteIndex + i, input[i]);
     uint32_t ahead = firstCount;
     std::size_t next = firstCount;
 
-    tree[kRootHolder].larger = kFirstWriteIndex;
-    tree[kFirstWriteIndex] = Node{kRootHolder, kNone, kNone};
+    tree[kRootHolder].child[kLarger] = kFirstWriteIndex;
+    tree[kFirstWriteIndex] = Node{kRootHolder, {kNone, kNone}};
 
     uint32_t r = kFirstWriteIndex;
     uint32_t length = 0;
@@ -152,29 +190,27 @@ class Encoder {
     while (ahead > 0) {
       if (length > ahead) length = ahead;
       uint32_t taken;
+      // A flag bit, then a literal byte or a position and a length.
       if (length < kShortestMatch) {
-        writer.PutBit(1);
-        writer.PutBits(window[r], 8);
+        writer.PutBits(0x100u | window[r], 9);
         taken = 1;
       } else {
-        writer.PutBit(0);
-        writer.PutBits(position, kPositionBits);
-        writer.PutBits(length - kShortestMatch, kLengthBits);
+        writer.PutBits(position << kLengthBits | (length - kShortestMatch),
+                       1 + kPositionBits + kLengthBits);
         taken = length;
       }
       for (uint32_t i = 0; i < taken; ++i) {
         const uint32_t incoming = (r + kLookAhead) & kWindowMask;
         RemovePosition(incoming);
         if (next < n)
-          window[incoming] = input[next++];
+          Put(incoming, input[next++]);
         else
           --ahead;
         r = (r + 1) & kWindowMask;
         if (ahead > 0) InsertPosition(r, length, position);
       }
     }
-    writer.PutBit(0);
-    writer.PutBits(kEndPosition, kPositionBits);
+    writer.PutBits(kEndPosition, 1 + kPositionBits);
     // Twelve more zero bits make sure the whole end marker reaches the file.
     writer.PutBits(0, kPositionBits);
     return writer.Count();
@@ -188,44 +224,47 @@ class Encoder {
       length = 0;
       return;
     }
-    uint32_t t = tree[kRootHolder].larger;
+    uint32_t t = tree[kRootHolder].child[kLarger];
     uint32_t best = 0;
+    // Both children of a node, and their keys, are read while the node itself is compared, so
+    // that the walk waits on one memory access a step rather than on two in a row.
+    const Key key = KeyAt(&window[x]);
+    Key here = KeyAt(&window[t]);
     for (;;) {
-      uint32_t i = 0;
-      int d = 0;
-      for (; i < kLookAhead; ++i) {
-        d = window[(x + i) & kWindowMask] - window[(t + i) & kWindowMask];
-        if (d != 0) break;
+      const std::array<uint32_t, 2> children = tree[t].child;
+      const Key smaller = KeyAt(&window[children[kSmaller]]);
+      const Key larger = KeyAt(&window[children[kLarger]]);
+      const Comparison c = Compare(key, here);
+      const bool better = c.common >= best;
+      best = better ? c.common : best;
+      position = better ? t : position;
+      if (c.common == kLookAhead) {
+        Substitute(t, x);
+        length = kLookAhead;
+        return;
       }
-      if (i >= best) {
-        best = i;
-        position = t;
-        if (i == kLookAhead) {
-          Substitute(t, x);
-          length = kLookAhead;
-          return;
-        }
-      }
-      uint32_t& link = d >= 0 ? tree[t].larger : tree[t].smaller;
-      if (link == kNone) {
-        link = x;
-        tree[x] = Node{t, kNone, kNone};
+      const std::size_t side = c.larger ? kLarger : kSmaller;
+      const uint32_t next = children[side];
+      if (next == kNone) {
+        tree[t].child[side] = x;
+        tree[x] = Node{t, {kNone, kNone}};
         length = best;
         return;
       }
-      t = link;
+      t = next;
+      here = c.larger ? larger : smaller;
     }
   }
 
   void RemovePosition(uint32_t q) {
     if (tree[q].parent == kNone) return;
-    if (tree[q].larger == kNone) {
-      Splice(q, tree[q].smaller);
-    } else if (tree[q].smaller == kNone) {
-      Splice(q, tree[q].larger);
+    if (tree[q].child[kLarger] == kNone) {
+      Splice(q, tree[q].child[kSmaller]);
+    } else if (tree[q].child[kSmaller] == kNone) {
+      Splice(q, tree[q].child[kLarger]);
     } else {
-      uint32_t s = tree[q].smaller;
-      while (tree[s].larger != kNone) s = tree[s].larger;
+      uint32_t s = tree[q].child[kSmaller];
+      while (tree[s].child[kLarger] != kNone) s = tree[s].child[kLarger];
       RemovePosition(s);
       Substitute(q, s);
     }
@@ -235,27 +274,34 @@ class Encoder {
   void Splice(uint32_t old, uint32_t child) {
     const uint32_t parent = tree[old].parent;
     if (child != kNone) tree[child].parent = parent;
-    if (tree[parent].larger == old)
-      tree[parent].larger = child;
+    if (tree[parent].child[kLarger] == old)
+      tree[parent].child[kLarger] = child;
     else
-      tree[parent].smaller = child;
+      tree[parent].child[kSmaller] = child;
     tree[old].parent = kNone;
   }
 
   // Puts replacement in old's place, with old's parent and children.
   void Substitute(uint32_t old, uint32_t replacement) {
     const uint32_t parent = tree[old].parent;
-    if (tree[parent].smaller == old)
-      tree[parent].smaller = replacement;
+    if (tree[parent].child[kSmaller] == old)
+      tree[parent].child[kSmaller] = replacement;
     else
-      tree[parent].larger = replacement;
+      tree[parent].child[kLarger] = replacement;
     tree[replacement] = tree[old];
-    if (tree[replacement].smaller != kNone) tree[tree[replacement].smaller].parent = replacement;
-    if (tree[replacement].larger != kNone) tree[tree[replacement].larger].parent = replacement;
+    for (const uint32_t child : tree[replacement].child)
+      if (child != kNone) tree[child].parent = replacement;
     tree[old].parent = kNone;
   }
 
-  std::array<uint8_t, kWindowSize> window;
+  // A byte of the window; the first kLookAhead - 1 stand again past its end, so that the
+  // strings that wrap around read straight on.
+  void Put(uint32_t index, uint8_t value) {
+    window[index] = value;
+    if (index < kLookAhead - 1) window[kWindowSize + index] = value;
+  }
+
+  std::array<uint8_t, kWindowSize + kLookAhead - 1> window;
   std::array<Node, kWindowSize + 1> tree;
 };
 
@@ -268,15 +314,10 @@ std::size_t Compress(const uint8_t* input, std::size_t n, uint8_t* output) {
   return encoder.Compress(input, n, output);
 }
 
-std::size_t Expand(std::FILE* file, uint8_t* output, std::size_t n) {
-  FileSource source{file};
-  return Decode(source, output, n);
-}
-
 std::size_t ExpandBuffer(const uint8_t* input, std::size_t inputSize, uint8_t* output,
                          std::size_t n) {
-  MemorySource source{input, inputSize};
-  return Decode(source, output, n);
+  BitReader reader(input, inputSize);
+  return Decode(reader, output, n);
 }
 
 }  // namespace zintaro

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace zintaro {
 
@@ -26,12 +25,9 @@ inline constexpr uint64_t ExpansionLimit(uint64_t payloadBytes) { return 8 * pay
 // of bytes written.
 std::size_t Compress(const uint8_t* input, std::size_t n, uint8_t* output);
 
-// Decodes the bit stream at the file's current position into output until n bytes are produced
-// or an end marker is read; returns the number produced. Past the end of the file the stream
-// reads as zero bits, which end it within one token.
-std::size_t Expand(std::FILE* file, uint8_t* output, std::size_t n);
-
-// The same decoder over a bit stream in memory.
+// Decodes the bit stream in memory into output until n bytes are produced or an end marker is
+// read; returns the number produced. Past the end of the input the stream reads as zero bits,
+// which end it within one token.
 std::size_t ExpandBuffer(const uint8_t* input, std::size_t inputSize, uint8_t* output,
                          std::size_t n);
 
