@@ -30,6 +30,14 @@ struct HttpSettings {
 // Gives the answer to one request; runs on a worker thread, several at once.
 using HttpHandler = std::function<HttpResponse(const HttpRequest& request)>;
 
+// Gives the answer to one request later, from any thread, once.
+using HttpReply = std::function<void(HttpResponse response)>;
+
+// Runs on the event loop's thread first, for answers that need no waiting: it answers through
+// reply (at once, or later once what it waits for is done, without holding the thread), or
+// returns false to leave the request to the handler on a worker.
+using HttpFrontHandler = std::function<bool(const HttpRequest& request, const HttpReply& reply)>;
+
 // Hears of every answer sent, refusals of unreadable requests among them (their request holds
 // what was read of it); runs on the event loop's thread, one call at a time.
 using HttpLogger = std::function<void(const HttpRequest& request, const HttpResponse& response)>;
@@ -51,6 +59,9 @@ class HttpServer {
   // Safe from any thread and at any time, even before Run has started. Requests being answered
   // are answered; connections between requests, or in the middle of one, are closed.
   void Stop();
+
+  // Sets the front handler; before Run only.
+  void SetFront(HttpFrontHandler front);
 
   // Client connections open at this moment, from any thread.
   size_t OpenConnections() const;
