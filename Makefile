@@ -87,9 +87,11 @@ SANITIZED_WARNINGS = -DZINTARO_WERROR=OFF
 tsan: setup
 	cmake -S . -B build-tsan -G Ninja -DZINTARO_TSAN=ON -DZINTARO_BUILD_BENCH=OFF $(CMAKE_FLAGS) \
 	  $(SANITIZED_WARNINGS)
-	cmake --build build-tsan --target zintaro_tests -j $(JOBS)
+	cmake --build build-tsan --target zintaro_tests zintaro_server_tests -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/zintaro_tests \
 	  --gtest_filter='HttpClient.*:Exchange.*:OnlineScores*:SoundDevice*:SoundOutputThreads.*'
+	# The score server's event loop hands requests to worker threads and takes their answers back.
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/server/zintaro_server_tests
 
 # The whole test suite with the address and undefined-behaviour sanitizers; any finding fails
 # its test. Lightly optimised, so that it stays quick.
