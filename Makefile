@@ -6,7 +6,8 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DZINTARO_WERROR=ON
 endif
 
-.PHONY: play test bench bench-server build setup clean tsan asan fuzz web web-test web-bench package package-check
+.PHONY: play test bench bench-server build setup clean tsan asan fuzz fuzz-long web web-test \
+  web-bench package package-check
 
 # Each target installs the package groups of tools/setup.sh that it needs.
 SETUP = ./tools/setup.sh
@@ -117,6 +118,12 @@ fuzz:
 	  -DZINTARO_FUZZ=ON $(LEAN_OPTIONS)
 	cmake --build build-fuzz --target zintaro_fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) ./fuzz/run.sh build-fuzz
+
+# Every fuzz target for an hour, then what they found minimised into the corpus kept in
+# fuzz/corpus/, from which the short runs of `make fuzz` start.
+fuzz-long:
+	$(MAKE) fuzz FUZZ_SECONDS=3600
+	./fuzz/keep_corpus.sh build-fuzz
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-package $(WEB_BUILD)

@@ -23,7 +23,7 @@ struct HttpSettings {
   int idleSeconds = 10;    // a connection between requests, or before its first, is closed then
   // What all connections together may hold of requests still arriving; a connection that would
   // hold more is answered 503. It bounds the server's memory whatever clients send.
-  size_t bufferBudget = size_t{24} << 20;
+  size_t bufferBudget = size_t{16} << 20;
   int workers = 4;  // threads that run the routes, so a slow one does not hold up the loop
 };
 
