@@ -28,6 +28,10 @@ fuzz="
 clang libclang-rt-14-dev
 "
 
+bench="
+valgrind xvfb xdotool time
+"
+
 # The game built for the browser, and the browser its tests drive (npm is added below when the
 # machine's Node.js came without it).
 web="
@@ -49,7 +53,7 @@ packages=""
 for group in "$@"; do
   name=$(echo "$group" | tr - _)
   case "$name" in
-    play | server | test | fuzz | web | package | package_checks) ;;
+    play | server | test | fuzz | bench | web | package | package_checks) ;;
     *) echo "setup.sh: no package group $group" >&2; exit 2 ;;
   esac
   eval "packages=\"\$packages \$$name\""

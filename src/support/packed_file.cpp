@@ -106,8 +106,8 @@ std::size_t Decode(BitReader& reader, uint8_t* output, std::size_t n) {
     } else {
       // Overlapping the bytes it makes, so a short distance repeats them; before the first
       // byte of the output the window holds zeros.
-      for (std::size_t i = 0; i < length; ++i)
-        to[i] = distance <= produced + i ? to[i - distance] : 0;
+      for (std::size_t i = produced; i < produced + length; ++i)
+        output[i] = distance <= i ? output[i - distance] : 0;
     }
     produced += length;
   }
