@@ -6,7 +6,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DZINTARO_WERROR=ON
 endif
 
-.PHONY: play test bench bench-server build setup clean tsan asan fuzz web web-test package package-check
+.PHONY: play test bench bench-server build setup clean tsan asan fuzz fuzz-long web web-test package package-check
 
 # Each target installs the package groups of tools/setup.sh that it needs.
 SETUP = ./tools/setup.sh
@@ -91,9 +91,11 @@ SANITIZED_WARNINGS = -DZINTARO_WERROR=OFF
 tsan: setup
 	cmake -S . -B build-tsan -G Ninja -DZINTARO_TSAN=ON -DZINTARO_BUILD_BENCH=OFF $(CMAKE_FLAGS) \
 	  $(SANITIZED_WARNINGS)
-	cmake --build build-tsan --target zintaro_tests -j $(JOBS)
+	cmake --build build-tsan --target zintaro_tests zintaro_server_tests -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/zintaro_tests \
 	  --gtest_filter='HttpClient.*:Exchange.*:OnlineScores*:SoundDevice*:SoundOutputThreads.*'
+	# The score server's event loop hands requests to worker threads and takes their answers back.
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/server/zintaro_server_tests
 
 # The whole test suite with the address and undefined-behaviour sanitizers; any finding fails
 # its test. Lightly optimised, so that it stays quick.
@@ -115,6 +117,12 @@ fuzz:
 	  -DZINTARO_FUZZ=ON $(LEAN_OPTIONS)
 	cmake --build build-fuzz --target zintaro_fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) ./fuzz/run.sh build-fuzz
+
+# Every fuzz target for an hour, then what they found minimised into the corpus kept in
+# fuzz/corpus/, from which the short runs of `make fuzz` start.
+fuzz-long:
+	$(MAKE) fuzz FUZZ_SECONDS=3600
+	./fuzz/keep_corpus.sh build-fuzz
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-package $(WEB_BUILD)

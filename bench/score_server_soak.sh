@@ -4,8 +4,12 @@
 set -eu
 build=${1:-build}
 seconds=${SOAK_SECONDS:-20}
-work=$(mktemp -d)
-trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
+# In the build folder rather than /tmp, which other programs on the machine may sweep.
+work="$build/soak"
+rm -rf "$work"
+mkdir -p "$work"
+server=""
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 
 "$build/zintaro-scored" --db "$work/scores.db" --listen 127.0.0.1:0 2>"$work/log" &
 server=$!

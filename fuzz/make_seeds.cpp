@@ -195,6 +195,7 @@ void SavedGames() {
 
     // The same game saved in the middle of the removal and of the closing of the column, as the
     // game screen runs them.
+    const BoardState before = StateOf(board);
     SelectLeftColumn(board);
     board.ClearLinks();
     Surface surface(Board::screenWidth, Board::screenHeight);
@@ -212,6 +213,14 @@ void SavedGames() {
         framesInPhase = 0;
       }
     }
+    // At rest after the removal, with the board before it to take back.
+    int32_t remaining = 0;
+    board.ComputeLinks(remaining);
+    progress.phase = 0;
+    UndoHistory history;
+    history.Push(before);
+    WriteSave("undo" + std::to_string(difficulty),
+              Saved([&](const std::string& path) { SaveGame(path, progress, board, &history); }));
   }
   WriteSave("marker", Saved([](const std::string& path) { MarkNoSavedGame(path); }));
 }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every fuzz target of a fuzz build for FUZZ_SECONDS seconds, FUZZ_JOBS targets at a time,
-# from fresh seeds and the corpus the earlier runs kept, and prints for each target how many
+# from fresh seeds, the corpus kept in the repository (fuzz/corpus/<target>/, where the long runs
+# left off) and the one the earlier runs of this build grew, and prints for each target how many
 # inputs it ran and how many it found at fault. Fails when any target found one.
 #
 # Usage: fuzz/run.sh <fuzz build folder> [target...]
@@ -18,7 +19,8 @@ rm -rf "$out/seeds" "$out/logs"
 "$out/zintaro_fuzz_seeds" "$out/seeds"
 mkdir -p "$out/logs"
 
-# One target: a corpus of its own that grows from run to run, and findings kept apart.
+# One target: a corpus of its own that grows from run to run, and findings kept apart. The kept
+# corpus is only read; fuzz/keep_corpus.sh brings what a run found into it.
 # A single input may allocate at most 16 MB: the game's loaders never need more than a few
 # hundred kilobytes, whatever a file claims.
 run_one() {
@@ -26,8 +28,10 @@ run_one() {
   mkdir -p "$out/corpus/$name" "$out/findings/$name" "$out/seeds/$name"
   dict=""
   [ -f "$here/$name.dict" ] && dict="-dict=$here/$name.dict"
+  kept=""
+  [ -d "$here/corpus/$name" ] && kept="$here/corpus/$name"
   # shellcheck disable=SC2086
-  "$out/fuzz_$name" "$out/corpus/$name" "$out/seeds/$name" $dict \
+  "$out/fuzz_$name" "$out/corpus/$name" $kept "$out/seeds/$name" $dict \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=16 \
     -max_len=8192 -print_final_stats=1 -artifact_prefix="$out/findings/$name/" \
     > "$out/logs/$name.log" 2>&1 || true

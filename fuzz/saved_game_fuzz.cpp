@@ -2,7 +2,8 @@
 //
 // The removal a save was made in runs to its end within a bound, and so does a removal the
 // player starts next; after every frame the board is still one the loader accepts, so saving
-// and quitting at that moment loses nothing.
+// and quitting at that moment loses nothing. Every removal the save holds to take back brings
+// back a board at rest that plays on and saves again.
 #include <cstdint>
 #include <vector>
 
@@ -96,6 +97,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(board.blockSize == BlockSizeFor(progress.difficulty), "the grid is the difficulty's");
   Require(size >= SavedGameSize(board.columns, board.rows), "the whole board was in the file");
   CheckResavable(progress, board);
+
+  UndoHistory history;
+  GameProgress withHistory;
+  Board sameBoard;
+  Require(DecodeSavedGame(data, size, withHistory, sameBoard, &history),
+          "the removals after a save never refuse the save");
+  Require(EncodeSavedGame(withHistory, sameBoard) == EncodeSavedGame(progress, board),
+          "the removals after a save leave the save as it is");
+  for (const BoardState& state : history.States()) {
+    Board takenBack = board;
+    Require(RestoreState(takenBack, state), "a removal taken back fits the grid");
+    GameProgress atRest = progress;
+    atRest.phase = kIdle;
+    CheckResavable(atRest, takenBack);
+  }
+  if (!history.Empty()) {
+    const std::vector<uint8_t> again = EncodeSavedGame(progress, board, &history);
+    UndoHistory readAgain;
+    Require(DecodeSavedGame(again.data(), again.size(), withHistory, sameBoard, &readAgain) &&
+                readAgain.States() == history.States(),
+            "the removals to take back save and load again");
+  }
 
   Surface surface(Board::screenWidth, Board::screenHeight);
   board.Draw(surface);

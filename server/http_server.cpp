@@ -101,6 +101,7 @@ struct HttpLoop {
 
   const HttpSettings settings;
   const HttpHandler handler;
+  HttpFrontHandler front;
   const HttpLogger logger;
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
@@ -282,17 +283,23 @@ void Connection::OnReadable(const ErrorCode& error) {
 
 void Connection::Serve() {
   EnterPhase(Phase::Serving);
-  ++generation;  // no deadline while the worker has it
+  ++generation;  // no deadline while the request is being answered
   timer.cancel();
-  HttpRequest request = reader.Take();
-  request.peer = peer;
+  auto request = std::make_shared<HttpRequest>(reader.Take());
+  request->peer = peer;
   Account();
-  asio::post(loop.workers, [self = shared_from_this(), request = std::move(request),
-                            busy = asio::make_work_guard(loop.io)]() mutable {
-    HttpResponse response = self->loop.handler(request);
-    asio::io_context& io = self->loop.io;
-    asio::post(io, [self = std::move(self), request = std::move(request),
-                         response = std::move(response)] { self->Answer(request, response); });
+  // The answer comes back to the loop's thread whoever gives it; until then the loop has work
+  // left, so a stopping server answers what it has taken.
+  auto busy = std::make_shared<asio::executor_work_guard<asio::io_context::executor_type>>(
+      asio::make_work_guard(loop.io));
+  HttpReply reply = [self = shared_from_this(), request, busy](HttpResponse response) {
+    asio::post(self->loop.io, [self, request, response = std::move(response)] {
+      self->Answer(*request, response);
+    });
+  };
+  if (loop.front && loop.front(*request, reply)) return;
+  asio::post(loop.workers, [self = shared_from_this(), request, reply = std::move(reply)] {
+    reply(self->loop.handler(*request));
   });
 }
 
@@ -549,6 +556,8 @@ bool HttpServer::Run() {
   loop->workers.join();
   return !error;
 }
+
+void HttpServer::SetFront(HttpFrontHandler front) { loop->front = std::move(front); }
 
 size_t HttpServer::OpenConnections() const { return loop->open; }
 

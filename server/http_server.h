@@ -23,12 +23,20 @@ struct HttpSettings {
   int idleSeconds = 10;    // a connection between requests, or before its first, is closed then
   // What all connections together may hold of requests still arriving; a connection that would
   // hold more is answered 503. It bounds the server's memory whatever clients send.
-  size_t bufferBudget = size_t{24} << 20;
+  size_t bufferBudget = size_t{16} << 20;
   int workers = 4;  // threads that run the routes, so a slow one does not hold up the loop
 };
 
 // Gives the answer to one request; runs on a worker thread, several at once.
 using HttpHandler = std::function<HttpResponse(const HttpRequest& request)>;
+
+// Gives the answer to one request later, from any thread, once.
+using HttpReply = std::function<void(HttpResponse response)>;
+
+// Runs on the event loop's thread first, for answers that need no waiting: it answers through
+// reply (at once, or later once what it waits for is done, without holding the thread), or
+// returns false to leave the request to the handler on a worker.
+using HttpFrontHandler = std::function<bool(const HttpRequest& request, const HttpReply& reply)>;
 
 // Hears of every answer sent, refusals of unreadable requests among them (their request holds
 // what was read of it); runs on the event loop's thread, one call at a time.
@@ -51,6 +59,9 @@ class HttpServer {
   // Safe from any thread and at any time, even before Run has started. Requests being answered
   // are answered; connections between requests, or in the middle of one, are closed.
   void Stop();
+
+  // Sets the front handler; before Run only.
+  void SetFront(HttpFrontHandler front);
 
   // Client connections open at this moment, from any thread.
   size_t OpenConnections() const;

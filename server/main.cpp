@@ -5,24 +5,17 @@
 
 #include <atomic>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "log_writer.h"
 #include "score_server.h"
 #include "score_settings.h"
 #include "server_options.h"
 #include "version.h"
 
 namespace {
-
-std::mutex logMutex;
-
-void LogLine(const std::string& line) {
-  std::lock_guard lock(logMutex);
-  std::cerr << line << '\n' << std::flush;
-}
 
 // Each held connection is a descriptor; the usual soft limit of 1024 would cap them far below
 // what the server is set to hold, so it takes as many as the system lets it.
@@ -64,9 +57,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  LogWriter logWriter(std::cerr);
+  const LogSink logLine = [&logWriter](const std::string& line) { logWriter.Write(line); };
+
   // The log says why a database cannot be opened; a PostgreSQL URI is never written out, since
   // it may hold a password.
-  const std::unique_ptr<ScoreStore> store = ScoreStore::Open(options->database, LogLine);
+  const std::unique_ptr<ScoreStore> store = ScoreStore::Open(options->database, logLine);
   if (!store) {
     std::cerr << "zintaro-scored: cannot open "
               << (ScoreStore::IsPostgresUri(options->database) ? "the PostgreSQL database"
@@ -90,7 +86,7 @@ int main(int argc, char** argv) {
   settings.maxPerAddress = options->maxPerAddress;
   settings.trustedProxies = options->trustedProxies;
   RaiseDescriptorLimit();
-  ScoreServer server(*store, settings, LogLine);
+  ScoreServer server(*store, settings, logLine);
 
   const int port = server.Bind(options->host, options->port);
   if (port < 0) {
@@ -99,7 +95,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool bracketed = options->host.find(':') != std::string::npos;
-  LogLine("listening on " + (bracketed ? "[" + options->host + "]" : options->host) + ":" +
+  logLine("listening on " + (bracketed ? "[" + options->host + "]" : options->host) + ":" +
           std::to_string(port));
 
   std::atomic<bool> signalled{false};
@@ -114,6 +110,6 @@ int main(int argc, char** argv) {
   // When serving ended by itself, wake the waiter with a signal of its own.
   if (!signalled) pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
-  LogLine(served ? "stopped" : "stopped after a failure");
+  logLine(served ? "stopped" : "stopped after a failure");
   return served ? 0 : 1;
 }

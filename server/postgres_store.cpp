@@ -11,6 +11,7 @@
 #include <chrono>
 #include <charconv>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -21,8 +22,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSchemaVersion = 1;
-constexpr size_t kSessions = 4;
+constexpr int kSchemaVersion = 2;
+constexpr int kWriters = 4;
+// The writers', and a few for fetches and the health check.
+constexpr size_t kSessions = kWriters + 3;
 // Channel of the notices a server sends when it keeps submissions; the payload is the sender's
 // token, a space and the game.
 constexpr const char* kChannel = "zintaro_scores";
@@ -73,6 +76,21 @@ const std::vector<std::vector<const char*>> kMigrations = {{
     "   RETURN NEXT granted;"
     "  END LOOP;"
     " END $$",
+}, {
+    // Allowances are taken for a whole batch of addresses in one statement, the grant of each
+    // left in its row; the loop of the first version goes.
+    "ALTER TABLE allowances ADD COLUMN taken integer NOT NULL DEFAULT 0",
+    "DROP FUNCTION take_allowances(text[], integer[], double precision)",
+    // Notices go out in a transaction of their own after the submissions' commit. A notifying
+    // transaction holds a lock that puts every other notifying one behind it until its commit
+    // is on disk, so notifying inside the submissions' transactions would write them to disk
+    // one by one; this one need not wait for the disk at all, since a notice lost to a crash
+    // is made up for by the listeners, which read everything anew when they connect again.
+    "CREATE FUNCTION notify_change(channel text, payload text) RETURNS void LANGUAGE plpgsql AS $$"
+    " BEGIN"
+    "  PERFORM set_config('synchronous_commit', 'off', true);"
+    "  PERFORM pg_notify(channel, payload);"
+    " END $$",
 }};
 
 struct Prepared {
@@ -91,8 +109,26 @@ constexpr Prepared kStatements[] = {
     {"best",
      "SELECT score, name FROM submissions WHERE game = $1 ORDER BY score DESC, id DESC LIMIT 10"},
     {"count", "SELECT count(*) FROM submissions WHERE game = $1"},
-    {"notify", "SELECT pg_notify($1, $2)"},
-    {"take", "SELECT take_allowances($1::text[], $2::integer[], $3::double precision)"},
+    {"notify", "SELECT notify_change($1, $2)"},
+    // Takes from each address's bucket as many submissions as it wants and has, refilled at
+    // $3 a minute by the database's clock, which every server shares. A new address starts
+    // with a full bucket; what a known one is granted follows from what it would be granted
+    // from a full one (excluded.taken), since it never has more. The addresses come sorted, so
+    // two servers lock their rows in one order and never wait on each other in a circle.
+    {"take",
+     "INSERT INTO allowances AS a (address, tokens, updated, taken)"
+     " SELECT address, $3::float8 - least(wanted, floor($3::float8)), clock_timestamp(),"
+     "  least(wanted, floor($3::float8))::integer"
+     " FROM unnest($1::text[], $2::integer[]) AS w(address, wanted) ORDER BY address"
+     " ON CONFLICT (address) DO UPDATE SET"
+     "  taken = least(excluded.taken, floor(least($3::float8, a.tokens + $3::float8 / 60 *"
+     "   greatest(0, extract(epoch FROM clock_timestamp() - a.updated)))))::integer,"
+     "  tokens = least($3::float8, a.tokens + $3::float8 / 60 *"
+     "   greatest(0, extract(epoch FROM clock_timestamp() - a.updated))) -"
+     "   least(excluded.taken, floor(least($3::float8, a.tokens + $3::float8 / 60 *"
+     "    greatest(0, extract(epoch FROM clock_timestamp() - a.updated))))),"
+     "  updated = greatest(a.updated, clock_timestamp())"
+     " RETURNING address, taken"},
     {"forget", "DELETE FROM allowances WHERE updated < now() - interval '1 minute'"},
     {"ping", "SELECT 1"},
 };
@@ -320,7 +356,10 @@ class PostgresStore : public ScoreStore {
                               std::to_string(kSchemaVersion) + ")";
       if (!run(set.c_str())) return Fail(raw);
     }
-    return run("COMMIT") || Fail(raw);
+    if (!run("COMMIT")) return Fail(raw);
+    // Fresh statistics let the planner see that the best ten come straight off the index.
+    run("ANALYZE submissions");
+    return true;
   }
 
   std::optional<GameTables> SubmitAll(const std::vector<Submission>& submissions) override {
@@ -345,13 +384,17 @@ class PostgresStore : public ScoreStore {
       const Result best = session->Run("best", {game});
       std::optional<std::vector<ScoreEntry>> read;
       if (best) read = ReadTable(best.get());
-      // The notice goes out with the commit, and only if it commits.
-      kept = read && session->Run("notify", {kChannel, token + " " + game});
+      kept = read.has_value();
       if (kept) table = std::move(*read);
     }
-    if (kept && session->Run("commit", {})) return tables;
-    session->Run("rollback", {});
-    return std::nullopt;
+    if (!kept || !session->Run("commit", {})) {
+      session->Run("rollback", {});
+      return std::nullopt;
+    }
+    // Kept: a notice that fails now only leaves the other servers to learn of it from the
+    // next one, or from reading everything anew after their own line comes back.
+    for (const auto& [game, table] : tables) session->Run("notify", {kChannel, token + " " + game});
+    return tables;
   }
 
   std::optional<std::vector<ScoreEntry>> Best(std::string_view game) override {
@@ -374,6 +417,9 @@ class PostgresStore : public ScoreStore {
   }
 
   std::unique_ptr<Allowances> OpenAllowances(int perMinute) override;
+
+  // PostgreSQL writes the log of several committing transactions to disk in one go.
+  int Writers() const override { return kWriters; }
 
   void Watch(ChangeWatcher* watcher) override {
     if (listener.joinable()) {
@@ -407,11 +453,18 @@ class PostgresStore : public ScoreStore {
     const Result taken = session->Run(
         "take", {ArrayLiteral(addresses), NumberArray(counts), std::to_string(perMinute)}, !forget);
     if (!taken || PQntuples(taken.get()) != static_cast<int>(wants.size())) return std::nullopt;
-    std::vector<int> granted;
+    // The rows come back in no set order; the wants are sorted by address.
+    std::map<std::string, int, std::less<>> byAddress;
     for (int row = 0; row < PQntuples(taken.get()); ++row) {
-      const std::optional<int64_t> got = ReadNumber(taken.get(), row, 0);
+      const std::optional<int64_t> got = ReadNumber(taken.get(), row, 1);
       if (!got) return std::nullopt;
-      granted.push_back(static_cast<int>(*got));
+      byAddress[PQgetvalue(taken.get(), row, 0)] = static_cast<int>(*got);
+    }
+    std::vector<int> granted;
+    for (const auto& [address, count] : wants) {
+      const auto found = byAddress.find(address);
+      if (found == byAddress.end()) return std::nullopt;
+      granted.push_back(found->second);
     }
     return granted;
   }

@@ -1,11 +1,13 @@
 // The score server's requests, answered the same whatever HTTP layer carries them.
 //
-// Submissions from every connection go to one writer thread, which keeps all that are waiting
-// in one transaction: a store commits many as quickly as one, and each reply still holds the
-// table as it stood when its submission was kept.
+// Submissions from every connection go to the writer threads (one, or a few for a store that
+// overlaps commits), each of which keeps all that are waiting in one transaction: a store
+// commits many as quickly as one, and each reply still holds the table as it stood when its
+// submission was kept. No connection's thread waits meanwhile.
 #include "score_desk.h"
 
 #include <chrono>
+#include <future>
 #include <map>
 
 namespace zintaro::server {
@@ -16,6 +18,10 @@ constexpr size_t kLargestBatch = 512;
 constexpr const char* kUnavailable = "score table unavailable";
 
 DeskReply Refusal(int status, std::string reason) { return {status, std::move(reason), ""}; }
+
+DeskReply Fetched(const QueryVerdict& verdict, const std::string& reply) {
+  return {200, reply, "fetch game=" + verdict.query.game};
+}
 
 int64_t SecondsSince1970() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -31,7 +37,7 @@ ScoreDesk::ScoreDesk(ScoreStore& storeValue, ServiceSettings settingsValue, int 
       allowances(store.OpenAllowances(ratePerMinute)),
       cache(store) {
   store.Watch(&cache);
-  writer = std::thread([this] { Write(); });
+  for (int i = 0; i < store.Writers(); ++i) writers.emplace_back([this] { Write(); });
 }
 
 ScoreDesk::~ScoreDesk() {
@@ -40,29 +46,48 @@ ScoreDesk::~ScoreDesk() {
     stopping = true;
   }
   queued.notify_all();
-  writer.join();
+  for (std::thread& writer : writers) writer.join();
   store.Watch(nullptr);
 }
 
 DeskReply ScoreDesk::Answer(const std::string& client, const QueryParams& params) {
+  std::promise<DeskReply> answer;
+  std::future<DeskReply> answered = answer.get_future();
+  const auto done = [&answer](DeskReply reply) { answer.set_value(std::move(reply)); };
+  if (!AnswerSoon(client, params, done)) {
+    const QueryVerdict verdict = ReadQuery(params, settings);
+    const std::shared_ptr<const std::string> reply = cache.Reply(verdict.query.game);
+    if (!reply) {
+      ++storeErrors;
+      return Refusal(503, kUnavailable);
+    }
+    return Fetched(verdict, *reply);
+  }
+  return answered.get();
+}
+
+bool ScoreDesk::AnswerSoon(const std::string& client, const QueryParams& params, DeskDone done) {
   if (IsSubmission(params)) {
     // Refused submissions wait for the writer too: they count against the address's allowance,
     // so the check value cannot be guessed at speed.
-    Pending submission{client, ReadQuery(params, settings), std::nullopt};
-    std::unique_lock lock(mutex);
-    pending.push_back(&submission);
-    queued.notify_one();
-    answered.wait(lock, [&] { return submission.reply.has_value(); });
-    return std::move(*submission.reply);
+    Queue({client, ReadQuery(params, settings), std::move(done)});
+    return true;
   }
   const QueryVerdict verdict = ReadQuery(params, settings);
-  if (verdict.status != 200) return Refusal(verdict.status, verdict.reason);
-  const std::shared_ptr<const std::string> reply = cache.Reply(verdict.query.game);
-  if (!reply) {
-    ++storeErrors;
-    return Refusal(503, kUnavailable);
+  if (verdict.status != 200) {
+    done(Refusal(verdict.status, verdict.reason));
+    return true;
   }
-  return {200, *reply, "fetch game=" + verdict.query.game};
+  const std::shared_ptr<const std::string> reply = cache.Ready(verdict.query.game);
+  if (!reply) return false;
+  done(Fetched(verdict, *reply));
+  return true;
+}
+
+void ScoreDesk::Queue(Pending submission) {
+  std::lock_guard lock(mutex);
+  pending.push_back(std::move(submission));
+  queued.notify_one();
 }
 
 bool ScoreDesk::Healthy() {
@@ -76,23 +101,22 @@ void ScoreDesk::Write() {
   for (;;) {
     queued.wait(lock, [this] { return stopping || !pending.empty(); });
     if (pending.empty()) return;  // stopping, with every submission answered
-    std::deque<Pending*> batch;
+    std::deque<Pending> batch;
     while (!pending.empty() && batch.size() < kLargestBatch) {
-      batch.push_back(pending.front());
+      batch.push_back(std::move(pending.front()));
       pending.pop_front();
     }
     lock.unlock();
     WriteBatch(batch);
     lock.lock();
-    answered.notify_all();
   }
 }
 
-void ScoreDesk::WriteBatch(std::deque<Pending*>& batch) {
+void ScoreDesk::WriteBatch(std::deque<Pending>& batch) {
   std::vector<DeskReply> replies(batch.size());
   // Each address asks once for all its submissions; the earliest get what is granted.
   std::map<std::string, int> wanted;
-  for (const Pending* item : batch) ++wanted[item->client];
+  for (const Pending& item : batch) ++wanted[item.client];
   const AllowanceWants wants(wanted.begin(), wanted.end());
   const std::optional<std::vector<int>> granted = allowances->Take(wants);
   if (!granted) ++storeErrors;
@@ -104,8 +128,8 @@ void ScoreDesk::WriteBatch(std::deque<Pending*>& batch) {
   std::vector<size_t> kept;  // the batch's index of each submission
   const int64_t now = SecondsSince1970();
   for (size_t i = 0; i < batch.size(); ++i) {
-    const QueryVerdict& verdict = batch[i]->verdict;
-    int& left = wanted[batch[i]->client];
+    const QueryVerdict& verdict = batch[i].verdict;
+    int& left = wanted[batch[i].client];
     if (!granted) {
       replies[i] = Refusal(503, kUnavailable);
     } else if (left <= 0) {
@@ -144,8 +168,7 @@ void ScoreDesk::WriteBatch(std::deque<Pending*>& batch) {
     }
   }
 
-  std::lock_guard lock(mutex);
-  for (size_t i = 0; i < batch.size(); ++i) batch[i]->reply = std::move(replies[i]);
+  for (size_t i = 0; i < batch.size(); ++i) batch[i].done(std::move(replies[i]));
 }
 
 }  // namespace zintaro::server

@@ -6,11 +6,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "score_service.h"
 #include "score_store.h"
@@ -24,6 +26,9 @@ struct DeskReply {
   std::string note;  // what the log line tells of the request, without its check value
 };
 
+// Receives the answer to a request; called once, from whichever thread had it ready.
+using DeskDone = std::function<void(DeskReply reply)>;
+
 class ScoreDesk {
  public:
   ScoreDesk(ScoreStore& store, ServiceSettings settings, int ratePerMinute);
@@ -34,6 +39,11 @@ class ScoreDesk {
   // Answers the query parameters of one request from the client address. Safe from any
   // number of threads; a submission waits until its transaction is done.
   DeskReply Answer(const std::string& client, const QueryParams& params);
+
+  // The same without holding the calling thread: a refusal or a fetch whose reply is ready is
+  // answered at once, a submission from the writer's thread when its transaction is done. False,
+  // and done is not called, for a fetch whose reply would have to be read first.
+  bool AnswerSoon(const std::string& client, const QueryParams& params, DeskDone done);
 
   // True when the store answers now.
   bool Healthy();
@@ -46,11 +56,12 @@ class ScoreDesk {
   struct Pending {
     std::string client;
     QueryVerdict verdict;
-    std::optional<DeskReply> reply;
+    DeskDone done;
   };
 
+  void Queue(Pending submission);
   void Write();
-  void WriteBatch(std::deque<Pending*>& batch);
+  void WriteBatch(std::deque<Pending>& batch);
 
   ScoreStore& store;
   const ServiceSettings settings;
@@ -60,10 +71,9 @@ class ScoreDesk {
 
   std::mutex mutex;
   std::condition_variable queued;
-  std::condition_variable answered;
-  std::deque<Pending*> pending;
+  std::deque<Pending> pending;
   bool stopping = false;
-  std::thread writer;
+  std::vector<std::thread> writers;
 };
 
 }  // namespace zintaro::server

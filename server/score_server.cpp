@@ -32,6 +32,16 @@ std::string UtcNow() {
   return text;
 }
 
+HttpResponse ResponseTo(DeskReply reply) {
+  if (reply.status != 200) return Refusal(reply.status, reply.body);
+  HttpResponse response;
+  response.body = std::move(reply.body);
+  // The log never carries the query string, since the check value in it would give the
+  // check's constants away over time.
+  response.logNote = std::move(reply.note);
+  return response;
+}
+
 }  // namespace
 
 ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, LogSink logValue)
@@ -44,10 +54,11 @@ ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, L
   http_settings.maxPerAddress = settings.maxPerAddress;
   http_settings.requestSeconds = settings.timeoutSeconds;
   http_settings.idleSeconds = settings.idleSeconds;
-  http_settings.workers = settings.workers;
   http = std::make_unique<HttpServer>(
       http_settings, [this](const HttpRequest& request) { return Route(request); },
       [this](const HttpRequest& request, const HttpResponse& response) { Log(request, response); });
+  http->SetFront(
+      [this](const HttpRequest& request, const HttpReply& reply) { return Front(request, reply); });
 }
 
 ScoreServer::~ScoreServer() = default;
@@ -82,16 +93,23 @@ HttpResponse ScoreServer::Route(const HttpRequest& request) {
   return response;
 }
 
+// Requests of the score script that need no store read are answered from the event loop, and
+// submissions wait for their transaction without holding a thread.
+bool ScoreServer::Front(const HttpRequest& request, const HttpReply& reply) {
+  if (request.path != kScriptPath || request.method != "POST" || request.body != kBody ||
+      request.Header("Content-Encoding") != nullptr) {
+    return false;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  return desk.AnswerSoon(ClientOf(request), request.params, [this, reply, start](DeskReply answer) {
+    metrics.Took(std::chrono::steady_clock::now() - start);
+    reply(ResponseTo(std::move(answer)));
+  });
+}
+
 HttpResponse ScoreServer::Score(const HttpRequest& request) {
   if (request.body != kBody) return Refusal(400, "body must be OK");
-  DeskReply reply = desk.Answer(ClientOf(request), request.params);
-  if (reply.status != 200) return Refusal(reply.status, reply.body);
-  HttpResponse response;
-  response.body = std::move(reply.body);
-  // The log never carries the query string, since the check value in it would give the
-  // check's constants away over time.
-  response.logNote = std::move(reply.note);
-  return response;
+  return ResponseTo(desk.Answer(ClientOf(request), request.params));
 }
 
 HttpResponse ScoreServer::Health() {

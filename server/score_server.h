@@ -24,10 +24,6 @@ struct ServerSettings {
   size_t maxPerAddress = 64;      // connections held at once from one address
   int timeoutSeconds = 5;         // for a request to arrive whole, and for its answer to go out
   int idleSeconds = 10;           // a connection without a request is closed after it
-  // Threads that answer requests. A submission holds its thread until its transaction is
-  // done, and every submission waiting then shares the next one, so more threads make larger
-  // transactions rather than more of them.
-  int workers = 32;
   std::string webFolder;          // served to GET requests (the game's web build); empty: none
   TrustedProxies trustedProxies;  // whose X-Forwarded-For names the client
 };
@@ -50,6 +46,7 @@ class ScoreServer {
 
  private:
   HttpResponse Route(const HttpRequest& request);
+  bool Front(const HttpRequest& request, const HttpReply& reply);
   HttpResponse Score(const HttpRequest& request);
   HttpResponse Health();
   void Log(const HttpRequest& request, const HttpResponse& response);

@@ -67,6 +67,10 @@ class ScoreStore {
   // How many submissions the game has kept; -1 on failure.
   virtual int64_t Count(std::string_view game) = 0;
 
+  // How many transactions of submissions are best kept at once: more than one when the
+  // database overlaps the waits for their commits.
+  virtual int Writers() const { return 1; }
+
   // True when the store answers a question now.
   virtual bool Answers() = 0;
 

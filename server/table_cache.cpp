@@ -7,12 +7,14 @@ namespace zintaro::server {
 
 TableCache::TableCache(ScoreStore& storeValue) : store(storeValue) {}
 
+std::shared_ptr<const std::string> TableCache::Ready(const std::string& game) {
+  std::lock_guard lock(mutex);
+  const auto found = replies.find(game);
+  return found != replies.end() ? found->second : nullptr;
+}
+
 std::shared_ptr<const std::string> TableCache::Reply(const std::string& game) {
-  {
-    std::lock_guard lock(mutex);
-    const auto found = replies.find(game);
-    if (found != replies.end()) return found->second;
-  }
+  if (std::shared_ptr<const std::string> ready = Ready(game)) return ready;
   std::lock_guard reading(readMutex);
   const uint64_t mark = Mark();
   {

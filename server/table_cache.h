@@ -19,6 +19,9 @@ class TableCache : public ChangeWatcher {
   // failed.
   std::shared_ptr<const std::string> Reply(const std::string& game);
 
+  // The reply when it is ready; nullptr when it would have to be read.
+  std::shared_ptr<const std::string> Ready(const std::string& game);
+
   // Marks the moment before a store is asked for tables; Kept takes tables read after it.
   uint64_t Mark();
 

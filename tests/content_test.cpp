@@ -13,6 +13,7 @@
 #include "gfx/font.h"
 #include "gfx/sprite_sheet.h"
 #include "gfx/surface.h"
+#include "png_file.h"
 #include "test_files.h"
 
 namespace zintaro {
@@ -363,6 +364,29 @@ TEST(ContentSoundTest, SoundsAreShortSoftEightBitMonoClips) {
     EXPECT_EQ(u16(34), 8) << name << ": bits a sample";
   }
   EXPECT_GT(Crossings(select), 2 * Crossings(slide)) << "the blip of a taken group is the brighter sound";
+}
+
+// The desktop's icons: one square picture at each size, the large ones the 32-pixel icon blown up
+// by whole pixels, all drawn in the block colours rather than left black.
+TEST(ContentIconTest, EverySizeIsSquareAndTheLargeOnesKeepTheSmallPixels) {
+  const PngPicture base = ReadPng(Built("icons/32x32/zintaro.png"));
+  ASSERT_EQ(base.width, 32);
+  for (const int32_t size : {16, 32, 48, 64, 128, 256}) {
+    const std::string name = "icons/" + std::to_string(size) + "x" + std::to_string(size);
+    const PngPicture icon = ReadPng(Built(name + "/zintaro.png"));
+    ASSERT_EQ(icon.width, size) << name;
+    ASSERT_EQ(icon.height, size) << name;
+    for (size_t i = 0; i < icon.rgb.size(); i += 3)
+      ASSERT_NE(icon.rgb[i] | icon.rgb[i + 1] | icon.rgb[i + 2], 0) << name << " has black in it";
+    if (size <= 48) continue;
+    const int32_t factor = size / 32;
+    for (int32_t y = 0; y < size; ++y)
+      for (int32_t x = 0; x < size; ++x)
+        for (int32_t c = 0; c < 3; ++c)
+          ASSERT_EQ(icon.rgb[static_cast<size_t>((y * size + x) * 3 + c)],
+                    base.rgb[static_cast<size_t>(((y / factor) * 32 + x / factor) * 3 + c)])
+              << name << " at " << x << "," << y;
+  }
 }
 
 }  // namespace

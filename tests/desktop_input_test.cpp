@@ -113,8 +113,18 @@ TEST_F(DesktopInput, InFullScreenThePictureStandsCentredAndThePointerFollows) {
   auto machine = Open(1);
   SDL_Window* window = SDL_GetWindowFromID(1);
   ASSERT_NE(window, nullptr);
+  int oldX = 0, oldY = 0;
+  SDL_GetWindowPosition(window, &oldX, &oldY);
+  PushMotion(10, 10);
+  ASSERT_EQ(Drain(*machine).size(), 1u);
   ASSERT_EQ(SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP), 0);
   Drain(*machine);
+  int newX = 0, newY = 0;
+  SDL_GetWindowPosition(window, &newX, &newY);
+  ASSERT_NE(newX, oldX);
+  // The window moved under the pointer, which stayed where it was: that is no motion.
+  PushMotion(oldX + 10 - newX, oldY + 10 - newY);
+  EXPECT_TRUE(Drain(*machine).empty());
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
   const int scale = std::min(w / kWidth, h / kHeight);

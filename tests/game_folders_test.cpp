@@ -68,6 +68,9 @@ TEST(GameFolders, TheDataFolderIsMadeOnFirstStartOrTheReasonGiven) {
   std::string error;
   EXPECT_TRUE(PrepareDataFolder(data, error)) << error;
   EXPECT_TRUE(std::filesystem::is_directory(data));
+  for (const std::string& made : {folder.PathOf("share"), data})
+    EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::perms::owner_all)
+        << made << " is the user's alone";
   EXPECT_TRUE(PrepareDataFolder(data, error)) << "a second start finds it made";
 
   ASSERT_TRUE(folder.Write("file", {1}));

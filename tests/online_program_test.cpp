@@ -3,7 +3,6 @@
 // with the local ones in "highscores.dat" afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,6 +27,7 @@
 #include "platform/headless/capture_files.h"
 #include "platform/common/curl_http_client.h"
 #include "store/highscore_table.h"
+#include "png_file.h"
 #include "test_files.h"
 
 extern char** environ;
@@ -122,15 +122,9 @@ int ListeningPort(const TestFolder& folder, std::string_view log) {
 
 // The RGB bytes of a picture the program wrote; empty unless it is a 176 × 220 PNG.
 std::vector<uint8_t> ReadShot(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  const bool read = image.width == kWidth && image.height == kHeight &&
-                    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return read ? rgb : std::vector<uint8_t>();
+  PngPicture shot = ReadPng(path);
+  return shot.width == kWidth && shot.height == kHeight ? std::move(shot.rgb)
+                                                        : std::vector<uint8_t>();
 }
 
 // Whether the shot shows `text` in the screens' text colour at (x, y), drawn with the game's

@@ -211,6 +211,22 @@ TEST_F(AidsRun, ThePreviewShowsThePointsTheGroupThenScores) {
   }
 }
 
+TEST_F(AidsRun, ThePreviewShowsNothingOnALoneBlock) {
+  ASSERT_TRUE(SaveGame(SavePath().string(), GameProgress{1, 1, 0, 100, 0}, BottomRow("0100")));
+  WriteAids("group_preview=on\n");
+  Open(ScreenId::ResumeGame);
+  Play("wait 3\n");
+  EXPECT_EQ(Game()->PreviewPoints(), -1);
+  EXPECT_EQ(ReadScoreLine(Display()), "0000100    0000    01    01");
+  // Two blocks of colour 0 in a level of three colours: 3 + 3 points.
+  Play("key Right\nkey Right\nwait 1\n");
+  EXPECT_EQ(Game()->PreviewPoints(), 6);
+  EXPECT_EQ(ReadScoreLine(Display(), kPreviewColour), "           0006            ");
+  Play("key Right\nkey Right\nwait 1\n");
+  EXPECT_EQ(Game()->PreviewPoints(), -1);
+  EXPECT_EQ(ReadScoreLine(Display()), "0000100    0000    01    01");
+}
+
 TEST_F(AidsRun, WithoutThePreviewTheScoreLineKeepsTheLevelScore) {
   NewGame(kAllOff);
   int32_t size = 0;

@@ -120,8 +120,9 @@ TEST(ProgramFailures, ASecondCopySaysWhereTheFirstRuns) {
 TEST(ProgramFailures, WithoutADisplayTheWindowCannotBeOpened) {
   const TestFolder folder;
   LinkBuiltContent(folder.Path());
+  // Without a sound device as well, the window is what the one line is about.
   const Outcome outcome =
-      Spawn(folder, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"});
+      Spawn(folder, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=none-here"});
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.errors,
             "zintaro: cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is "

@@ -8,7 +8,8 @@
 #   up FILE       create one in a new folder under /tmp and write the folder's name into FILE
 #   down FILE     destroy the cluster FILE names, and FILE
 # Without PostgreSQL installed, up says so and writes nothing, and the tests that need a
-# cluster are skipped.
+# cluster are skipped. ZINTARO_PG_DURABLE=1 keeps PostgreSQL's syncing to disk, for figures
+# that mean something; the tests go without it.
 set -eu
 
 bin=""
@@ -25,10 +26,11 @@ as_owner() {
 }
 
 start() {
-  # Everything but the socket in DIR is switched off: no TCP, no syncing of a throwaway disk.
+  # Only the socket in DIR listens, no TCP; a throwaway disk is not synced unless asked.
+  sync="-c fsync=off -c full_page_writes=off"
+  [ "${ZINTARO_PG_DURABLE:-0}" = 1 ] && sync=""
   (cd "$1" && as_owner "$bin/pg_ctl" -D "$1/data" -l "$1/log" -w -t 60 -o \
-    "-k $1 -c listen_addresses= -c fsync=off -c full_page_writes=off -c max_connections=300" \
-    start >/dev/null)
+    "-k $1 -c listen_addresses= $sync -c max_connections=300" start >/dev/null)
 }
 
 stop() {

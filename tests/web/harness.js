@@ -110,6 +110,34 @@ async function waitForPicture(page, expected, timeoutMs = 10000) {
   }
 }
 
+// The canvas once it has stayed the same for a while (a screen at rest).
+async function settle(page, quietMs = 400, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  let last = await readCanvas(page);
+  let since = Date.now();
+  while (Date.now() < end) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    const now = await readCanvas(page);
+    if (differingPixels(now, last) !== 0) {
+      last = now;
+      since = Date.now();
+    } else if (Date.now() - since >= quietMs) {
+      return now;
+    }
+  }
+  return last;
+}
+
+// A left click on pixel (x, y) of the picture, wherever the page has put and scaled it.
+async function clickPicture(page, x, y) {
+  const box = await page.evaluate(() => {
+    const rect = document.getElementById('canvas').getBoundingClientRect();
+    return {left: rect.left, top: rect.top, width: rect.width, height: rect.height};
+  });
+  await page.mouse.click(box.left + (x + 0.5) * box.width / width,
+                         box.top + (y + 0.5) * box.height / height);
+}
+
 // A game folder for the headless twin: the built resources and nothing stored yet.
 function twinFolder() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zintaro-web-'));
@@ -165,5 +193,5 @@ async function walk(page, steps, shots, assert) {
 module.exports = {
   webBuild, nativeBuild, width, height, startServer, startStaticServer, launchBrowser, openPage,
   readCanvas, decodePng, differingPixels, waitForPicture, twinFolder, runTwin, twinSteps,
-  firstPicture, walk,
+  firstPicture, walk, settle, clickPicture,
 };

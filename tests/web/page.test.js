@@ -58,6 +58,30 @@ describe('the page', () => {
     assert.deepEqual(errors, []);
   });
 
+  it('stands in the middle of the page at the largest whole scale that fits', async () => {
+    for (const [viewWidth, viewHeight, scale] of [[800, 600, 2], [500, 900, 2], [1000, 700, 3],
+                                                  [150, 150, 1]]) {
+      await page.setViewport({width: viewWidth, height: viewHeight});
+      // The page fits the picture anew when it hears of the resize.
+      await page.waitForFunction(
+          (w) => document.getElementById('canvas').getBoundingClientRect().width === w,
+          {timeout: 5000}, h.width * scale).catch(() => {});
+      const place = await page.evaluate(() => {
+        const rect = document.getElementById('canvas').getBoundingClientRect();
+        return {left: rect.left, top: rect.top, width: rect.width, height: rect.height,
+                rendering: getComputedStyle(document.getElementById('canvas')).imageRendering};
+      });
+      assert.equal(place.width, h.width * scale);
+      assert.equal(place.height, h.height * scale);
+      assert.equal(place.rendering, 'pixelated');
+      if (scale > 1) {
+        assert.equal(place.left, (viewWidth - place.width) / 2);
+        assert.equal(place.top, (viewHeight - place.height) / 2);
+      }
+    }
+    await page.setViewport({width: 800, height: 600});
+  });
+
   for (const [key, , shot] of kSteps) {
     it(`after ${key} the canvas is the twin's "${shot}" picture`, async () => {
       await page.keyboard.press(key);
@@ -67,6 +91,66 @@ describe('the page', () => {
   }
 
   it('had no console errors on the way', () => assert.deepEqual(errors, []));
+});
+
+describe('the keys', () => {
+  it('are the game\'s only where the map or a typed letter makes them so', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const {page, errors} = await h.openPage(context, url);
+      await h.firstPicture(page);
+      // Whether the page keeps each key from the browser, as the key's default is prevented.
+      const kept = await page.evaluate(() => {
+        const press = (init) => !window.dispatchEvent(
+            new KeyboardEvent('keydown', {bubbles: true, cancelable: true, ...init}));
+        return {
+          arrow: press({code: 'ArrowDown', key: 'ArrowDown'}),
+          numpad: press({code: 'Numpad5', key: '5'}),
+          letter: press({code: 'KeyQ', key: 'q'}),
+          undo: press({code: 'KeyZ', key: 'z', ctrlKey: true}),
+          reload: press({code: 'F5', key: 'F5'}),
+          tools: press({code: 'F12', key: 'F12'}),
+          reloadCtrl: press({code: 'KeyR', key: 'r', ctrlKey: true}),
+          back: press({code: 'ArrowLeft', key: 'ArrowLeft', altKey: true}),
+          tab: press({code: 'Tab', key: 'Tab'}),
+        };
+      });
+      assert.deepEqual(kept, {arrow: true, numpad: true, letter: true, undo: true, reload: false,
+                              tools: false, reloadCtrl: false, back: false, tab: false});
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the pointer', () => {
+  it('takes a group with a click on the board', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const {page, errors} = await h.openPage(context, url);
+      await h.firstPicture(page);
+      await page.keyboard.press('Enter');  // skips the intro
+      await h.settle(page);
+      await page.keyboard.press('Enter');  // NEW GAME
+      const board = await h.settle(page);
+      // The score line above the board shows 0 until a group is taken. The board is the
+      // browser's clock's, so the clicks go over it until one lands on a group.
+      const scoreLine = (picture) => picture.slice(0, h.width * 4 * 14);
+      let taken = false;
+      for (let y = 40; y < h.height && !taken; y += 24) {
+        for (let x = 12; x < h.width && !taken; x += 24) {
+          await h.clickPicture(page, x, y);
+          const after = await h.settle(page);
+          taken = h.differingPixels(scoreLine(after), scoreLine(board)) > 0;
+        }
+      }
+      assert.ok(taken, 'no click took a group');
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
 });
 
 describe('the stored files', () => {

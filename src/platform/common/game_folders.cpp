@@ -1,6 +1,7 @@
 // Where the game reads its resources and keeps the files it writes.
 #include "platform/common/game_folders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,10 +56,19 @@ bool PrepareDataFolder(const std::string& folder, std::string& error) {
     error = "neither XDG_DATA_HOME nor HOME names a folder";
     return false;
   }
-  std::error_code failure;
-  std::filesystem::create_directories(folder, failure);
-  if (failure) {
-    error = failure.message();
+  // Every folder made on the way is the user's alone, as the desktop's rules for these folders
+  // ask.
+  std::filesystem::path made;
+  for (const std::filesystem::path& part : std::filesystem::path(folder)) {
+    made /= part;
+    if (IsFolder(made)) continue;
+    if (mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = std::strerror(errno);
+      return false;
+    }
+  }
+  if (!IsFolder(made)) {
+    error = std::strerror(ENOTDIR);
     return false;
   }
   if (!Writable(folder)) {

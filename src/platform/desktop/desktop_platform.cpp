@@ -241,6 +241,8 @@ bool DesktopPlatform::OpenDisplay() {
   // A new texture holds whatever the driver left in it; it starts as the black display.
   SDL_UpdateTexture(texture, nullptr, display.data(), width * 2);
   Show();
+  // Said once the window is there, so that a program that cannot show one says only that.
+  if (wave.DeviceMissing()) std::cerr << "zintaro: no sound device: playing without sound\n";
   return true;
 }
 
@@ -345,11 +347,23 @@ bool DesktopPlatform::PicturePoint(int32_t windowX, int32_t windowY, uint16_t& x
 void DesktopPlatform::HandlePointer(const SDL_Event& event) {
   Message message;
   switch (event.type) {
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
+      // A window that grows, shrinks or goes full screen under a pointer at rest reports a
+      // motion too; only a pointer that moved on the screen counts.
+      int windowX = 0;
+      int windowY = 0;
+      SDL_GetWindowPosition(window, &windowX, &windowY);
+      const int screenX = windowX + event.motion.x;
+      const int screenY = windowY + event.motion.y;
+      if (pointerKnown && screenX == pointerX && screenY == pointerY) return;
+      pointerKnown = true;
+      pointerX = screenX;
+      pointerY = screenY;
       if (!PicturePoint(event.motion.x, event.motion.y, message.x, message.y)) return;
       message.type = Message::Type::PenMove;
       messages.Post(message);
       return;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;

@@ -117,6 +117,10 @@ class DesktopPlatform : public NetworkedPlatform {
   // Where each stick axis points: -1, 0 or 1.
   int8_t stickX = 0;
   int8_t stickY = 0;
+  // Where on the screen the pointer stood at its last motion.
+  bool pointerKnown = false;
+  int32_t pointerX = 0;
+  int32_t pointerY = 0;
   // The held arrow that repeats, and when it next does.
   uint32_t repeatKey = 0;
   uint32_t repeatDue = 0;

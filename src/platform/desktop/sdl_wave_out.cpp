@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 
 #include "platform/desktop/quiet_stderr.h"
 
@@ -16,19 +15,13 @@ SdlWaveOut::SdlWaveOut() {
   started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-void SdlWaveOut::ReportNoDevice() {
-  if (reported) return;
-  reported = true;
-  std::cerr << "zintaro: no sound device: playing without sound\n";
-}
-
 SdlWaveOut::~SdlWaveOut() {
   Close();
   if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 uint32_t SdlWaveOut::DeviceCount() {
-  if (!started) ReportNoDevice();
+  if (!started) missing = true;
   return started ? 1 : 0;
 }
 
@@ -50,7 +43,7 @@ bool SdlWaveOut::Open(uint32_t id, Completion doneRoutine, void* doneInstance) {
     device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   }
   if (device == 0) {
-    ReportNoDevice();
+    missing = true;
     done = nullptr;
     instance = nullptr;
     return false;

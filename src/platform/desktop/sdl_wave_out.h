@@ -21,6 +21,8 @@ class SdlWaveOut : public WaveOut {
   void Write(const uint8_t* samples, uint32_t count) override;
   void Reset() override;
   void Close() override;
+  // No device could be had: the sound system did not start or opened nothing.
+  bool DeviceMissing() const { return missing; }
 
  private:
   struct Queued {
@@ -30,11 +32,9 @@ class SdlWaveOut : public WaveOut {
   };
 
   static void Fill(void* self, uint8_t* stream, int length);
-  // One line on standard error, the first time no device can be had.
-  void ReportNoDevice();
 
   bool started = false;
-  bool reported = false;
+  bool missing = false;
   uint32_t device = 0;
   Completion done = nullptr;
   void* instance = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/common/keyboard_keys.h"
 #include "platform/common/rgb565.h"
 #include "platform/web/web_http_client.h"
+#include "shell/key_table.h"
 
 namespace zintaro::platform {
 namespace {
@@ -34,6 +35,8 @@ EM_JS(void, SetUpCanvas, (int width, int height), {
   };
   fit();
   addEventListener('resize', fit);
+  // The right button is the game's (Back), not the page's menu.
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
   const startSound = () => {
     if (!Module.zintaroSound) {
       const Context = window.AudioContext || window.webkitAudioContext;
@@ -69,6 +72,17 @@ EM_JS(int, PageServer, (char* out, int size), {
   stringToUTF8(server, out, size);
   return lengthBytesUTF8(server);
 });
+
+// The character a key types for the game (capital letters, the main row's digits, space), from
+// what the page's keyboard layout makes of it; 0 for any other key.
+char CharacterOfKey(std::string_view key, std::string_view code) {
+  if (key.size() != 1) return 0;
+  const char c = key.front();
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if ((c >= 'A' && c <= 'Z') || c == ' ') return c;
+  if (c >= '0' && c <= '9' && code.starts_with("Digit")) return c;
+  return 0;
+}
 
 bool TakesControl(std::string_view code) {
   for (const KeyboardKey& key : KeyboardKeys())
@@ -120,7 +134,9 @@ bool WebPlatform::OpenInput() {
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKey);
   emscripten_set_mousedown_callback(kCanvas, this, true, OnMouse);
   emscripten_set_mouseup_callback(kCanvas, this, true, OnMouse);
+  emscripten_set_mousemove_callback(kCanvas, this, true, OnMouse);
   emscripten_set_touchstart_callback(kCanvas, this, true, OnTouch);
+  emscripten_set_touchmove_callback(kCanvas, this, true, OnTouch);
   emscripten_set_touchend_callback(kCanvas, this, true, OnTouch);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnFocus);
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnFocus);
@@ -135,7 +151,9 @@ void WebPlatform::CloseInput() {
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
   emscripten_set_mousedown_callback(kCanvas, nullptr, true, nullptr);
   emscripten_set_mouseup_callback(kCanvas, nullptr, true, nullptr);
+  emscripten_set_mousemove_callback(kCanvas, nullptr, true, nullptr);
   emscripten_set_touchstart_callback(kCanvas, nullptr, true, nullptr);
+  emscripten_set_touchmove_callback(kCanvas, nullptr, true, nullptr);
   emscripten_set_touchend_callback(kCanvas, nullptr, true, nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
@@ -190,45 +208,62 @@ int WebPlatform::OnKey(int type, const EmscriptenKeyboardEvent* event, void* sel
     return true;
   }
   // Keys held with Alt or Meta are the browser's (Alt+Left), and so are those held with Ctrl
-  // (Ctrl+R) but the few the map gives a Ctrl of their own, and every key outside the map (F5,
-  // F12).
+  // (Ctrl+R) but the few the map gives a Ctrl of their own, and every key outside the map that
+  // types nothing for the game (F5, F12).
   if (event->altKey || event->metaKey) return false;
   if (event->ctrlKey && !TakesControl(code)) return false;
   // A held key repeats as it was first pressed, whatever Shift did since.
   auto held = machine.pressed.find(code);
   if (held == machine.pressed.end()) {
     const uint32_t virtualKey = VirtualKeyOfCode(code, event->shiftKey, event->ctrlKey);
-    if (virtualKey == 0) return false;
-    held = machine.pressed.emplace(code, virtualKey).first;
+    if (virtualKey != 0) held = machine.pressed.emplace(code, virtualKey).first;
   }
   message.type = Message::Type::KeyDown;
-  message.virtualKey = held->second;
+  message.virtualKey = held != machine.pressed.end() ? held->second : 0;
+  message.character = event->ctrlKey ? '\0' : CharacterOfKey(event->key, code);
+  if (message.virtualKey == 0 && message.character == 0) return false;
   machine.messages.Post(message);
   return true;
 }
 
 int WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* event, void* self) {
+  auto& machine = *static_cast<WebPlatform*>(self);
+  const auto x = static_cast<double>(event->targetX);
+  const auto y = static_cast<double>(event->targetY);
+  if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+    machine.Pen(Message::Type::PenMove, x, y);
+    return false;
+  }
+  const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+  // The right button is the keypad's Back wherever the pointer stands, as on the desktop.
+  if (event->button == 2) {
+    Message message;
+    message.type = down ? Message::Type::KeyDown : Message::Type::KeyUp;
+    message.virtualKey = VirtualKeyOf(KeyCode::Back);
+    machine.messages.Post(message);
+    return true;
+  }
   if (event->button != 0) return false;
-  static_cast<WebPlatform*>(self)->Pen(type == EMSCRIPTEN_EVENT_MOUSEDOWN,
-                                       static_cast<double>(event->targetX),
-                                       static_cast<double>(event->targetY));
+  machine.Pen(down ? Message::Type::PenDown : Message::Type::PenUp, x, y);
   return true;
 }
 
 int WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
   // The first finger that changed is the pen; the page's own mouse emulation is held back.
+  const Message::Type pen = type == EMSCRIPTEN_EVENT_TOUCHSTART ? Message::Type::PenDown
+                            : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Message::Type::PenMove
+                                                                 : Message::Type::PenUp;
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& touch = event->touches[i];
     if (!touch.isChanged) continue;
-    static_cast<WebPlatform*>(self)->Pen(type == EMSCRIPTEN_EVENT_TOUCHSTART,
-                                         static_cast<double>(touch.targetX),
+    static_cast<WebPlatform*>(self)->Pen(pen, static_cast<double>(touch.targetX),
                                          static_cast<double>(touch.targetY));
     break;
   }
   return true;
 }
 
-void WebPlatform::Pen(bool down, double x, double y) {
+void WebPlatform::Pen(Message::Type type, double x, double y) {
   double cssWidth = 0;
   double cssHeight = 0;
   if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS ||
@@ -238,7 +273,7 @@ void WebPlatform::Pen(bool down, double x, double y) {
   const double py = std::floor(y * height / cssHeight);
   if (px < 0 || py < 0 || px >= width || py >= height) return;
   Message message;
-  message.type = down ? Message::Type::PenDown : Message::Type::PenUp;
+  message.type = type;
   message.x = static_cast<uint16_t>(px);
   message.y = static_cast<uint16_t>(py);
   messages.Post(message);

@@ -67,8 +67,9 @@ class WebPlatform : public Platform {
   static int OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
   static int OnFocus(int type, const EmscriptenFocusEvent* event, void* self);
   static int OnVisibility(int type, const EmscriptenVisibilityChangeEvent* event, void* self);
-  // A press or release at a point of the canvas, in the page's CSS pixels.
-  void Pen(bool down, double x, double y);
+  // A press, a release or a move at a point of the canvas, in the page's CSS pixels; nothing
+  // outside the picture.
+  void Pen(Message::Type type, double x, double y);
   void Focus(bool gained);
   void Show();
 

@@ -1,0 +1,47 @@
+// Writing the log on a thread of its own, with a bounded line of lines waiting.
+#include "log_writer.h"
+
+namespace zintaro::server {
+
+LogWriter::LogWriter(std::ostream& outValue, size_t maxWaitingValue)
+    : out(outValue), maxWaiting(maxWaitingValue), thread([this] { Run(); }) {}
+
+LogWriter::~LogWriter() {
+  {
+    std::lock_guard lock(mutex);
+    stopping = true;
+  }
+  ready.notify_one();
+  thread.join();
+}
+
+void LogWriter::Write(std::string line) {
+  {
+    std::lock_guard lock(mutex);
+    if (waiting.size() >= maxWaiting) {
+      ++dropped;
+      return;
+    }
+    waiting.push_back(std::move(line));
+  }
+  ready.notify_one();
+}
+
+void LogWriter::Run() {
+  std::unique_lock lock(mutex);
+  for (;;) {
+    ready.wait(lock, [this] { return !waiting.empty() || dropped > 0 || stopping; });
+    if (waiting.empty() && dropped == 0) return;  // stopping, and all written
+    std::deque<std::string> lines;
+    lines.swap(waiting);
+    const size_t lost = dropped;
+    dropped = 0;
+    lock.unlock();
+    for (const std::string& line : lines) out << line << '\n';
+    if (lost > 0) out << lost << " log lines dropped: they came faster than the log took them\n";
+    out << std::flush;
+    lock.lock();
+  }
+}
+
+}  // namespace zintaro::server

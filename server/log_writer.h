@@ -1,0 +1,41 @@
+// The request log's writer: lines go out on a thread of their own, so that a slow reader of the
+// log (a full pipe to the system's journal) never holds up the server's event loop.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace zintaro::server {
+
+class LogWriter {
+ public:
+  // At most maxWaiting lines wait to be written; lines beyond are dropped, and counted in a
+  // line of their own once there is room again. A flood of refused requests cannot grow the
+  // server's memory through its log.
+  explicit LogWriter(std::ostream& out, size_t maxWaiting = 8192);
+  ~LogWriter();  // writes every line still waiting first
+  LogWriter(const LogWriter&) = delete;
+  LogWriter& operator=(const LogWriter&) = delete;
+
+  // From any thread.
+  void Write(std::string line);
+
+ private:
+  void Run();
+
+  std::ostream& out;
+  const size_t maxWaiting;
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<std::string> waiting;
+  size_t dropped = 0;
+  bool stopping = false;
+  std::thread thread;
+};
+
+}  // namespace zintaro::server

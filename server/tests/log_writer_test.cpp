@@ -1,0 +1,67 @@
+// The log writer: a stalled log costs lines, counted, and never the caller's time or memory.
+#include "log_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+namespace zintaro::server {
+namespace {
+
+// Holds every write until opened, as a full pipe would; tells when a write is waiting.
+class StalledBuffer : public std::stringbuf {
+ public:
+  void WaitForWriter() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return writerWaiting; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    Stall();
+    return std::stringbuf::xsputn(text, count);
+  }
+  int_type overflow(int_type c) override {
+    Stall();
+    return std::stringbuf::overflow(c);
+  }
+
+ private:
+  void Stall() {
+    std::unique_lock lock(mutex);
+    writerWaiting = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return open; });
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool writerWaiting = false;
+  bool open = false;
+};
+
+TEST(LogWriter, DropsWhatAStalledLogCannotTakeAndSaysHowMuch) {
+  StalledBuffer buffer;
+  std::ostream out(&buffer);
+  {
+    LogWriter writer(out, 3);
+    writer.Write("first");
+    buffer.WaitForWriter();
+    for (int i = 0; i < 10; ++i) writer.Write("line " + std::to_string(i));
+    buffer.Open();
+  }
+  EXPECT_EQ(buffer.str(),
+            "first\nline 0\nline 1\nline 2\n"
+            "7 log lines dropped: they came faster than the log took them\n");
+}
+
+}  // namespace
+}  // namespace zintaro::server
