@@ -72,6 +72,16 @@ TEST_F(SaveFailure, SaveAndQuitThatFailsKeepsThePauseMenuOpenAndSaysSo) {
   EXPECT_EQ(Problems().size(), 1u);
 }
 
+TEST_F(SaveFailure, QuitGameThatCannotMarkTheSaveUsedUpSaysSo) {
+  ASSERT_NE(harness.Reach<GameScreen>(ScreenId::NewGame), nullptr);
+  harness.FramesUntilIdle();
+  harness.Key(KeyCode::Back);
+  harness.Key(KeyCode::Down);
+  harness.Key(KeyCode::Action);  // "QUIT GAME"
+  EXPECT_TRUE(harness.App().SwitchPending());
+  EXPECT_EQ(Problems(), SaveProblem("the end of the game", "save.dat"));
+}
+
 TEST_F(SaveFailure, OptionsThatCannotBeSavedSaySoAndDoneAgainLeaves) {
   auto* options = harness.Reach<OptionsScreen>(ScreenId::Options);
   ASSERT_NE(options, nullptr);
