@@ -29,9 +29,12 @@ bench: build
 	cmake --build $(BUILD) --target zintaro_bench -j $(JOBS)
 	./$(BUILD)/bench/zintaro_bench
 
-# The score server held by crowds of idle, slow and hostile connections while fetches are timed.
+# The score server held by crowds of idle, slow and hostile connections while fetches are timed;
+# then its throughput on SQLite and PostgreSQL beside nginx serving a static file.
 bench-server: build
+	@$(SETUP) bench-server
 	./bench/score_server_soak.sh $(BUILD)
+	./bench/score_server_load.sh $(BUILD)
 
 # Everything: configured anew when the folder is missing or was made for playing only.
 build: setup
