@@ -6,7 +6,8 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DZINTARO_WERROR=ON
 endif
 
-.PHONY: play test bench bench-server build setup clean tsan asan fuzz fuzz-long web web-test package package-check
+.PHONY: play test bench bench-server build setup clean tsan asan fuzz fuzz-long web web-test \
+  web-bench package package-check
 
 # Each target installs the package groups of tools/setup.sh that it needs.
 SETUP = ./tools/setup.sh
@@ -60,6 +61,10 @@ web:
 # The browser tests: headless Chromium against the page, the headless twin and the score server.
 web-test: build web
 	./tests/web/run.sh $(WEB_BUILD) $(BUILD)
+
+# The web build's figures: its size, its first picture and its frames beside the native ones.
+web-bench: build web
+	./tests/web/run.sh $(WEB_BUILD) $(BUILD) bench
 
 # The Debian packages of the game and of the score server, built in build-package in Debian's
 # places for a game and with the distribution's compiler flags (hardened, fortified, with
