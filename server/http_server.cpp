@@ -29,9 +29,10 @@ using ErrorCode = boost::system::error_code;
 constexpr size_t kMaxPending = 16384;
 // After a last answer the server stops sending and reads what the client still sends, so that
 // closing with unread input (which resets the connection) does not throw the answer away
-// before the client has read it. Bounded, so a client that floods is simply closed.
+// before the client has read it: a client that sent megabytes of headers at once still reads
+// its 431. Bounded in time and bytes, so a client that floods is simply closed.
 constexpr auto kLingerTime = std::chrono::seconds(2);
-constexpr size_t kMaxLingerBytes = size_t{1} << 20;
+constexpr size_t kMaxLingerBytes = size_t{64} << 20;
 constexpr size_t kDrainReadsATurn = 4;
 // Connections over the caps are answered busy on the spot; so many of them at most linger.
 constexpr size_t kMaxRefusing = 1024;
