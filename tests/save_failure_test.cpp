@@ -1,6 +1,6 @@
 // Tests of what the player is told when the game's files cannot be written: the pause menu, the
 // options and the highscores each say so on the screen and once on the machine's problem line,
-// stay where they are, and let the player go on.
+// stay where they are, and let the player go on; and what they hold when the window closes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,8 @@
 #include "screens/game_screen.h"
 #include "screens/highscores_screen.h"
 #include "screens/options_screen.h"
+#include "store/highscore_table.h"
+#include "store/settings.h"
 
 namespace zintaro {
 namespace {
@@ -70,6 +72,16 @@ TEST_F(SaveFailure, SaveAndQuitThatFailsKeepsThePauseMenuOpenAndSaysSo) {
   EXPECT_EQ(Problems().size(), 1u);
 }
 
+TEST_F(SaveFailure, QuitGameThatCannotMarkTheSaveUsedUpSaysSo) {
+  ASSERT_NE(harness.Reach<GameScreen>(ScreenId::NewGame), nullptr);
+  harness.FramesUntilIdle();
+  harness.Key(KeyCode::Back);
+  harness.Key(KeyCode::Down);
+  harness.Key(KeyCode::Action);  // "QUIT GAME"
+  EXPECT_TRUE(harness.App().SwitchPending());
+  EXPECT_EQ(Problems(), SaveProblem("the end of the game", "save.dat"));
+}
+
 TEST_F(SaveFailure, OptionsThatCannotBeSavedSaySoAndDoneAgainLeaves) {
   auto* options = harness.Reach<OptionsScreen>(ScreenId::Options);
   ASSERT_NE(options, nullptr);
@@ -114,6 +126,35 @@ TEST_F(SaveFailure, ATableThatCannotBeSavedSaysSoAndASoftKeyAgainLeaves) {
   EXPECT_EQ(harness.App().PendingScreen(), ScreenId::OnlineScores);
   harness.FinishSwitch<Screen>();
   EXPECT_EQ(Problems().size(), 1u);
+}
+
+// Closing the window leaves a screen without its Leave; what it holds is kept all the same.
+TEST(SaveOnClose, TheOptionsAreKeptWhenTheWindowCloses) {
+  MenuHarness harness;
+  harness.Start();
+  ASSERT_NE(harness.Reach<OptionsScreen>(ScreenId::Options), nullptr);
+  harness.FramesUntilIdle();
+  harness.Key(KeyCode::RightMenu);  // sound on
+  harness.App().Close();
+  Settings settings;
+  settings.Load(harness.Path("settings.dat"));
+  EXPECT_EQ(settings.sound, 1);
+}
+
+TEST(SaveOnClose, ANewEntryKeepsItsScoreAndTypedNameWhenTheWindowCloses) {
+  MenuHarness harness;
+  harness.Start();
+  harness.App().highscores.newEntryIndex = harness.App().highscores.Insert(700);
+  ASSERT_NE(harness.Reach<HighscoresScreen>(ScreenId::Highscores), nullptr);
+  harness.FramesUntilIdle();
+  harness.Key(KeyCode::Key2);
+  harness.Key(KeyCode::Key2);  // "B"
+  harness.App().Close();
+  HighscoreTable table;
+  table.Load(harness.Path("highscores.dat"));
+  EXPECT_EQ(testing::NameOf(table.entries[0].name), "B");
+  EXPECT_EQ(table.entries[0].score, 700);
+  EXPECT_TRUE(harness.Machine().Problems().empty());
 }
 
 }  // namespace

@@ -496,7 +496,9 @@ void GameScreen::MenuAction() {
       break;
     case kQuitGame:
       EnterScore();
-      MarkNoSavedGame(owner.DataPath(kSaveFile));
+      // A save left in place would let the game be resumed, and its score counted, again.
+      if (const std::string path = owner.DataPath(kSaveFile); !MarkNoSavedGame(path))
+        owner.ReportSaveFailure("the end of the game", path);
       break;
     case kRestartLevel:
       NewLevel();

@@ -38,6 +38,13 @@ void HighscoresScreen::Leave() {
   if (!tableHandled) owner.SaveHighscores();
 }
 
+void HighscoresScreen::Closing() {
+  if (tableHandled) return;
+  StoreName();
+  owner.SaveHighscores();
+  tableHandled = true;
+}
+
 void HighscoresScreen::Frame() {
   // Ticks every frame so that a pending letter is fixed after the pause without any key.
   const bool fixed = nameField.Tick();

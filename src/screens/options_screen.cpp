@@ -57,6 +57,11 @@ void OptionsScreen::Leave() {
   if (!settingsHandled) owner.SaveSettings();
 }
 
+void OptionsScreen::Closing() {
+  if (!settingsHandled) owner.SaveSettings();
+  settingsHandled = true;
+}
+
 void OptionsScreen::Frame() {
   if (!repaint) return;
   Surface& buffer = owner.backBuffer;

@@ -18,6 +18,8 @@ class OptionsScreen : public Screen {
   void Leave() override;
   void Frame() override;
   void KeyDown(KeyCode code) override;
+  // The window closes without a Leave: the options are saved as leaving would.
+  void Closing() override;
   // Escape leaves as DONE does.
   KeyCode ContextKey(uint32_t virtualKey) const override;
 
