@@ -26,9 +26,13 @@ play:
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The benchmarks, then what the program costs the machine (bench/machine_figures.sh; with
+# BENCH_AGAINST=path/to/another/zintaro the same figures for that program beside it).
 bench: build
+	@$(SETUP) bench
 	cmake --build $(BUILD) --target zintaro_bench -j $(JOBS)
 	./$(BUILD)/bench/zintaro_bench
+	./bench/machine_figures.sh $(BUILD) $(BENCH_AGAINST)
 
 # The score server held by crowds of idle, slow and hostile connections while fetches are timed;
 # then its throughput on SQLite and PostgreSQL beside nginx serving a static file.

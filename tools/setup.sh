@@ -34,6 +34,10 @@ fuzz="
 clang libclang-rt-14-dev
 "
 
+bench="
+valgrind xvfb xdotool time
+"
+
 # The game built for the browser, and the browser its tests drive (npm is added below when the
 # machine's Node.js came without it).
 web="
@@ -55,7 +59,7 @@ packages=""
 for group in "$@"; do
   name=$(echo "$group" | tr - _)
   case "$name" in
-    play | server | test | bench_server | fuzz | web | package | package_checks) ;;
+    play | server | test | bench | bench_server | fuzz | web | package | package_checks) ;;
     *) echo "setup.sh: no package group $group" >&2; exit 2 ;;
   esac
   eval "packages=\"\$packages \$$name\""

@@ -117,6 +117,10 @@ describe('the keys', () => {
       });
       assert.deepEqual(kept, {arrow: true, numpad: true, letter: true, undo: true, reload: false,
                               tools: false, reloadCtrl: false, back: false, tab: false});
+      // No sound before the player's first key, as browsers ask; then WebAudio at 8000 Hz.
+      assert.equal(await page.evaluate(() => Boolean(Module.zintaroSound)), false);
+      await page.keyboard.press('Enter');
+      assert.equal(await page.evaluate(() => Module.zintaroSound.context.sampleRate), 8000);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

@@ -37,7 +37,9 @@ EM_JS(void, SetUpCanvas, (int width, int height), {
   addEventListener('resize', fit);
   // The right button is the game's (Back), not the page's menu.
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-  const startSound = () => {
+  const startSound = (event) => {
+    // Only the player's own keys and touches may start it; a script's events could not.
+    if (!event.isTrusted) return;
     if (!Module.zintaroSound) {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
