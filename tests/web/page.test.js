@@ -157,6 +157,24 @@ describe('the pointer', () => {
   });
 });
 
+describe('the end of the game', () => {
+  it('leaves a line on the page instead of the picture', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const {page, errors} = await h.openPage(context, url);
+      await h.firstPicture(page);
+      await page.keyboard.press('Enter');  // skips the intro
+      await h.settle(page);
+      await page.keyboard.press('Escape');  // on the main menu: the game ends
+      await page.waitForFunction(() => !document.getElementById('canvas'), {timeout: 10000});
+      assert.match(await page.evaluate(() => document.body.innerText), /Reload the page/);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe('the stored files', () => {
   it('keep a changed setting across a reload', async () => {
     const change = [
