@@ -6,7 +6,8 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DZINTARO_WERROR=ON
 endif
 
-.PHONY: play test bench bench-server build setup clean tsan asan fuzz fuzz-long web web-test package package-check
+.PHONY: play test bench bench-server build setup clean tsan asan fuzz fuzz-long web web-test \
+  web-bench package package-check
 
 # Each target installs the package groups of tools/setup.sh that it needs.
 SETUP = ./tools/setup.sh
@@ -25,13 +26,20 @@ play:
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The benchmarks, then what the program costs the machine (bench/machine_figures.sh; with
+# BENCH_AGAINST=path/to/another/zintaro the same figures for that program beside it).
 bench: build
+	@$(SETUP) bench
 	cmake --build $(BUILD) --target zintaro_bench -j $(JOBS)
 	./$(BUILD)/bench/zintaro_bench
+	./bench/machine_figures.sh $(BUILD) $(BENCH_AGAINST)
 
-# The score server held by crowds of idle, slow and hostile connections while fetches are timed.
+# The score server held by crowds of idle, slow and hostile connections while fetches are timed;
+# then its throughput on SQLite and PostgreSQL beside nginx serving a static file.
 bench-server: build
+	@$(SETUP) bench-server
 	./bench/score_server_soak.sh $(BUILD)
+	./bench/score_server_load.sh $(BUILD)
 
 # Everything: configured anew when the folder is missing or was made for playing only.
 build: setup
@@ -57,6 +65,10 @@ web:
 # The browser tests: headless Chromium against the page, the headless twin and the score server.
 web-test: build web
 	./tests/web/run.sh $(WEB_BUILD) $(BUILD)
+
+# The web build's figures: its size, its first picture and its frames beside the native ones.
+web-bench: build web
+	./tests/web/run.sh $(WEB_BUILD) $(BUILD) bench
 
 # The Debian packages of the game and of the score server, built in build-package in Debian's
 # places for a game and with the distribution's compiler flags (hardened, fortified, with

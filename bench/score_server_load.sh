@@ -96,7 +96,7 @@ check() {  # the check value of a score: score times multiplier plus addend in s
 }
 
 row() {  # label, then drive's six figures
-  printf "%-34s %9.0f %9.3f %9.3f %s\n" "$1" "$2" "$3" "$4" "${5:-}"
+  printf "%-36s %9.0f %9.3f %9.3f %s\n" "$1" "$2" "$3" "$4" "${5:-}"
 }
 
 stored() {  # how many submissions the database holds
@@ -109,7 +109,7 @@ stored() {  # how many submissions the database holds
 
 printf "%s clients for fetches, %s for submissions, %s s a run, wrk with up to %s threads a server\n\n" \
   "$clients" "$submit_clients" "$seconds" "$threads"
-printf "%-34s %9s %9s %9s\n" "" "req/s" "p50 ms" "p99 ms"
+printf "%-36s %9s %9s %9s\n" "" "req/s" "p50 ms" "p99 ms"
 
 run_store() {  # kind, database, count of servers
   local kind=$1 database=$2 count=$3
@@ -145,17 +145,21 @@ if [ -n "$pg_bin" ]; then
   cluster=$work/pg
   ZINTARO_PG_DURABLE=1 "$cluster_script" create "$cluster"
   run_store postgresql "postgresql:///postgres?host=$cluster&user=zintaro" "$instances"
+  postgres_fetch=$fetch_rps
 else
   echo "(PostgreSQL is not installed: its runs are left out)"
 fi
 
-# nginx with one worker process, as one server process is, serving the same bytes.
+# nginx serving the same bytes: with one worker process, as one server is one event loop, and
+# with a worker for each core, as it is set up by default.
 mkdir -p "$work/nginx/root"
 cp "$work/table.txt" "$work/nginx/root/table.txt"
 chmod -R a+rX "$work/nginx"
-nginx_port=$(free_port)
-cat > "$work/nginx/nginx.conf" <<CONF
-worker_processes 1;
+run_nginx() {  # worker_processes
+  local port
+  port=$(free_port)
+  cat > "$work/nginx/nginx.conf" <<CONF
+worker_processes $1;
 $( [ "$(id -u)" -eq 0 ] && echo "user nobody nogroup;" )
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/error.log;
@@ -169,16 +173,26 @@ http {
   uwsgi_temp_path $work/nginx/uwsgi;
   scgi_temp_path $work/nginx/scgi;
   server {
-    listen 127.0.0.1:$nginx_port;
+    listen 127.0.0.1:$port;
     root $work/nginx/root;
     default_type text/plain;
   }
 }
 CONF
-nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" -g "daemon off;" &
-pids+=($!)
-for _ in $(seq 100); do curl -sf "http://127.0.0.1:$nginx_port/table.txt" >/dev/null 2>&1 && break; sleep 0.05; done
-read -r rps p50 p99 ok no err < <(drive "$clients" "$work/static.lua" /table.txt "$nginx_port")
-row "nginx, static file of $(wc -c < "$work/table.txt") bytes" "$rps" "$p50" "$p99"
-awk -v ours="$sqlite_fetch" -v theirs="$rps" \
-  'BEGIN { printf "\nfetch on one server (SQLite) against nginx: %.0f %%\n", 100 * ours / theirs }'
+  nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" -g "daemon off;" &
+  local nginx=$!
+  for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/table.txt" >/dev/null 2>&1 && break; sleep 0.05; done
+  read -r rps p50 p99 ok no err < <(drive "$clients" "$work/static.lua" /table.txt "$port")
+  kill "$nginx"
+  wait "$nginx" 2>/dev/null || true
+  row "nginx, $1 worker(s), $(wc -c < "$work/table.txt") B file" "$rps" "$p50" "$p99"
+}
+run_nginx 1
+nginx_one=$rps
+run_nginx auto
+awk -v ours="$sqlite_fetch" -v one="$nginx_one" -v all="$rps" -v many="${postgres_fetch:-0}" \
+  -v k="$instances" 'BEGIN {
+  printf "\nfetch against nginx: one server (SQLite) %.0f %% of one worker, %.0f %% of auto", \
+    100 * ours / one, 100 * ours / all
+  if (many > 0) printf "; %d servers (PostgreSQL) %.0f %% of auto", k, 100 * many / all
+  printf "\n" }'

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -74,6 +76,9 @@ void BM_WholeGame(benchmark::State& state) {
     if (!player.ReachedTheEnd()) return state.SkipWithError("the player did not finish the game");
     script = player.Script();
   }
+  // With ZINTARO_WHOLE_GAME_SCRIPT=FILE the script is kept, for runs of the program itself.
+  if (const char* keep = std::getenv("ZINTARO_WHOLE_GAME_SCRIPT"); keep != nullptr && *keep != 0)
+    std::ofstream(keep) << script;
   std::vector<ScriptCommand> commands;
   ScriptError error;
   if (!ParseScript(script, commands, error)) return state.SkipWithError("faulty script");

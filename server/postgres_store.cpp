@@ -23,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSchemaVersion = 2;
-constexpr int kWriters = 4;
+constexpr int kWriters = 8;
 // The writers', and a few for fetches and the health check.
 constexpr size_t kSessions = kWriters + 3;
 // Channel of the notices a server sends when it keeps submissions; the payload is the sender's
@@ -32,6 +32,7 @@ constexpr const char* kChannel = "zintaro_scores";
 constexpr auto kFirstRetry = std::chrono::milliseconds(100);
 constexpr auto kLongestRetry = std::chrono::seconds(2);
 constexpr auto kForgetEvery = std::chrono::minutes(1);
+constexpr auto kIdleCheck = std::chrono::seconds(1);
 // How long the listener waits for a notice before it looks whether it should stop.
 constexpr int kListenPollMs = 100;
 
@@ -222,6 +223,7 @@ class Link {
   // A connection that works again ends the outage.
   void Reached() {
     std::lock_guard lock(mutex);
+    reached = true;
     if (!down) return;
     down = false;
     retry = kFirstRetry;
@@ -231,7 +233,11 @@ class Link {
 
   void Lost(const char* reason) {
     std::lock_guard lock(mutex);
-    if (!down && log) log("score database lost: " + FirstLine(reason) + "; retrying");
+    if (!reached && log) {
+      log("cannot reach the score database: " + FirstLine(reason));
+    } else if (!down && log) {
+      log("score database lost: " + FirstLine(reason) + "; retrying");
+    }
     if (down) retry = std::min<Clock::duration>(retry * 2, kLongestRetry);
     down = true;
     nextAttempt = Clock::now() + retry;
@@ -241,9 +247,16 @@ class Link {
   const std::string uri;
   const LogSink log;
   std::mutex mutex;
+  bool reached = false;  // once, so that a failure to start is not told as a loss
   bool down = false;
   Clock::duration retry = kFirstRetry;
   Clock::time_point nextAttempt;
+};
+
+// A prepared statement's name with its text parameters.
+struct Statement {
+  const char* name;
+  std::vector<std::string> params;
 };
 
 // One connection with its prepared statements, used by one thread at a time.
@@ -281,7 +294,10 @@ class Session {
       Result result(PQexecPrepared(connection.get(), name, static_cast<int>(values.size()),
                                    values.data(), nullptr, nullptr, 0));
       const ExecStatusType status = PQresultStatus(result.get());
-      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        lastUsed = Clock::now();
+        return result;
+      }
       if (PQstatus(connection.get()) == CONNECTION_OK) return nullptr;
       const std::string reason = PQerrorMessage(connection.get());
       connection.reset();
@@ -293,13 +309,65 @@ class Session {
     }
   }
 
+  // Sends the statements in one go and reads their results after: one trip to the database
+  // and back for all of them. A statement after one that failed is skipped by the database
+  // and fails too (see Succeeded). nullopt when the connection broke.
+  std::optional<std::vector<Result>> RunAll(const std::vector<Statement>& statements) {
+    if (!Ready()) return std::nullopt;
+    PGconn* raw = connection.get();
+    bool sent = PQenterPipelineMode(raw) == 1;
+    std::vector<std::vector<const char*>> values;
+    for (const Statement& statement : statements) {
+      std::vector<const char*>& these = values.emplace_back();
+      for (const std::string& param : statement.params) these.push_back(param.c_str());
+      sent = sent && PQsendQueryPrepared(raw, statement.name, static_cast<int>(these.size()),
+                                         these.data(), nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(raw) == 1;
+    std::vector<Result> results;
+    // Every result is read, the sync's included, whatever came before it.
+    for (size_t i = 0; sent && i < statements.size(); ++i) {
+      Result result(PQgetResult(raw));
+      if (!result) {
+        sent = false;
+        break;
+      }
+      while (Result(PQgetResult(raw))) {}  // the null that ends each statement's results
+      results.push_back(std::move(result));
+    }
+    if (sent) {
+      const Result sync(PQgetResult(raw));
+      sent = PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC;
+    }
+    if (!sent || PQexitPipelineMode(raw) != 1 || PQstatus(raw) != CONNECTION_OK) {
+      link.Lost(PQerrorMessage(raw));
+      connection.reset();
+      return std::nullopt;
+    }
+    lastUsed = Clock::now();
+    return results;
+  }
+
+  // True when the connection works: one idle for a while is tried first, with the retry of a
+  // first statement, so that a transaction is never sent down a line that broke meanwhile.
+  bool Awake() {
+    if (connection && Clock::now() - lastUsed < kIdleCheck) return true;
+    return Run("ping", {}, true) != nullptr;
+  }
+
   PGconn* Raw() const { return connection.get(); }
   void Drop() { connection.reset(); }
 
  private:
   Link& link;
   Connection connection;
+  Clock::time_point lastUsed;
 };
+
+bool Succeeded(const Result& result) {
+  const ExecStatusType status = PQresultStatus(result.get());
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
 
 std::optional<std::vector<ScoreEntry>> ReadTable(const PGresult* result) {
   std::vector<ScoreEntry> entries;
@@ -325,6 +393,7 @@ class PostgresStore : public ScoreStore {
   bool Migrate() {
     const Connection connection = link.Connect();
     if (!connection) return false;
+    link.Reached();
     PGconn* raw = connection.get();
     const auto run = [raw](const char* sql) {
       const Result result(PQexec(raw, sql));
@@ -376,25 +445,36 @@ class PostgresStore : public ScoreStore {
       times.push_back(submission.submittedAt);
       tables.emplace(submission.game, std::vector<ScoreEntry>{});
     }
-    if (!session->Run("begin", {}, true)) return std::nullopt;
-    bool kept = session->Run("insert", {ArrayLiteral(games), ArrayLiteral(names),
-                                        NumberArray(scores), NumberArray(times)}) != nullptr;
+    if (!session->Awake()) return std::nullopt;
+    // One trip for the transaction, and its notices in one of their own after it.
+    std::vector<Statement> statements = {
+        {"begin", {}},
+        {"insert", {ArrayLiteral(games), ArrayLiteral(names), NumberArray(scores),
+                    NumberArray(times)}}};
+    for (const auto& [game, table] : tables) statements.push_back({"best", {game}});
+    statements.push_back({"commit", {}});
+    // Kept: a notice that fails after it only leaves the other servers to learn of the change
+    // from the next one, or from reading everything anew once their own line is back.
+    for (const auto& [game, table] : tables) {
+      statements.push_back({"notify", {kChannel, token + " " + game}});
+    }
+    const std::optional<std::vector<Result>> results = session->RunAll(statements);
+    // Everything up to the commit must have succeeded; the notices need not.
+    const size_t commit = 2 + tables.size();
+    bool kept = results.has_value();
+    for (size_t i = 0; kept && i <= commit; ++i) kept = Succeeded((*results)[i]);
+    size_t next = 2;
     for (auto& [game, table] : tables) {
       if (!kept) break;
-      const Result best = session->Run("best", {game});
-      std::optional<std::vector<ScoreEntry>> read;
-      if (best) read = ReadTable(best.get());
+      std::optional<std::vector<ScoreEntry>> read = ReadTable((*results)[next++].get());
       kept = read.has_value();
       if (kept) table = std::move(*read);
     }
-    if (!kept || !session->Run("commit", {})) {
-      session->Run("rollback", {});
-      return std::nullopt;
-    }
-    // Kept: a notice that fails now only leaves the other servers to learn of it from the
-    // next one, or from reading everything anew after their own line comes back.
-    for (const auto& [game, table] : tables) session->Run("notify", {kChannel, token + " " + game});
-    return tables;
+    if (kept) return tables;
+    // A transaction a failure left open is ended; where there is none this only draws a
+    // warning.
+    if (results) session->Run("rollback", {});
+    return std::nullopt;
   }
 
   std::optional<std::vector<ScoreEntry>> Best(std::string_view game) override {

@@ -23,9 +23,19 @@ test="
 libgtest-dev libgmock-dev libbenchmark-dev postgresql
 "
 
+# The server's throughput bench: wrk drives it, and nginx serves the static file it is held
+# against.
+bench_server="
+wrk nginx-light
+"
+
 # libFuzzer comes with clang.
 fuzz="
 clang libclang-rt-14-dev
+"
+
+bench="
+valgrind xvfb xdotool time
 "
 
 # The game built for the browser, and the browser its tests drive (npm is added below when the
@@ -49,7 +59,7 @@ packages=""
 for group in "$@"; do
   name=$(echo "$group" | tr - _)
   case "$name" in
-    play | server | test | fuzz | web | package | package_checks) ;;
+    play | server | test | bench | bench_server | fuzz | web | package | package_checks) ;;
     *) echo "setup.sh: no package group $group" >&2; exit 2 ;;
   esac
   eval "packages=\"\$packages \$$name\""

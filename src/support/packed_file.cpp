@@ -82,6 +82,32 @@ class BitReader {
   uint32_t held = 0;
 };
 
+// Copies 2 to 17 bytes between ranges that do not overlap, as a few word moves rather than a
+// call: the ranges are covered by words that overlap each other instead.
+void CopyShort(uint8_t* to, const uint8_t* from, std::size_t length) {
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  if (length >= 8) {
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + length - 8, 8);
+    const uint8_t middle = from[8];
+    std::memcpy(to, &head, 8);
+    if (length > 16) to[8] = middle;
+    std::memcpy(to + length - 8, &tail, 8);
+    return;
+  }
+  uint32_t first = 0;
+  uint32_t last = 0;
+  if (length >= 4) {
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + length - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + length - 4, &last, 4);
+    return;
+  }
+  for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+}
+
 // The window is the output itself: window index j holds the byte last produced at output index
 // o with (o + 1) mod 4096 = j, or zero before anything was produced there. A match at window
 // position p thus starts `distance` bytes back, 4096 when p is the write index itself.
@@ -102,12 +128,12 @@ std::size_t Decode(BitReader& reader, uint8_t* output, std::size_t n) {
     const std::size_t distance = back == 0 ? kWindowSize : back;
     uint8_t* to = output + produced;
     if (distance <= produced && distance >= length) {
-      std::memcpy(to, to - distance, length);
+      CopyShort(to, to - distance, length);
     } else {
       // Overlapping the bytes it makes, so a short distance repeats them; before the first
       // byte of the output the window holds zeros.
-      for (std::size_t i = 0; i < length; ++i)
-        to[i] = distance <= produced + i ? to[i - distance] : 0;
+      for (std::size_t i = produced; i < produced + length; ++i)
+        output[i] = distance <= i ? output[i - distance] : 0;
     }
     produced += length;
   }

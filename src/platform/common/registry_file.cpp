@@ -5,14 +5,19 @@
 // survive the layout are refused.
 #include "platform/common/registry_file.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 #include <system_error>
+#include <vector>
+
+#include "store/file_replace.h"
 
 namespace zintaro::platform {
 namespace {
+
+// A settings file larger than this is not one the game wrote; only its start is read.
+constexpr std::size_t kLargestFile = 64 * 1024;
 
 std::string Escape(const std::string& value) {
   std::string out;
@@ -62,10 +67,15 @@ RegistryFile::RegistryFile(std::string file) : path(std::move(file)) {}
 void RegistryFile::Read() {
   if (path.empty()) return;
   keys.clear();
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
+  std::vector<uint8_t> bytes;
+  if (!ReadFilePrefix(path, kLargestFile, bytes)) return;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::map<std::string, std::string>* current = nullptr;
-  while (std::getline(in, line)) {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(start, end - start));
+    start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
@@ -80,32 +90,16 @@ void RegistryFile::Read() {
 
 bool RegistryFile::Write() const {
   if (path.empty()) return true;
-  std::ostringstream text;
-  text << "# Device settings of zintaro\n";
+  std::string text = "# Device settings of zintaro\n";
   for (const auto& [key, values] : keys) {
-    text << '[' << key << "]\n";
-    for (const auto& [name, value] : values) text << name << '=' << Escape(value) << '\n';
+    text += '[' + key + "]\n";
+    for (const auto& [name, value] : values) text += name + '=' + Escape(value) + '\n';
   }
-
   std::error_code ignored;
   const std::filesystem::path file(path);
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
   // Written beside and renamed over, so a crash never leaves half a file.
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 bool RegistryFile::OpenKey(const std::string& key) {

@@ -221,8 +221,13 @@ void DesktopPlatform::DestroyMainWindow() {
 bool DesktopPlatform::OpenDisplay() {
   if (window == nullptr) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole pixels, no smoothing
-  renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  // A 176 x 220 picture scaled by whole factors needs no graphics card: SDL's own renderer
+  // draws into the window's surface and spares the process a GL driver and its threads. Without
+  // the hint SDL would open a GL context just to ask whether the card is quicker at it. Where
+  // the window has no surface of its own, SDL's first renderer serves.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) {
     error = std::string("cannot open a window: no renderer: ") + SDL_GetError();
     return false;

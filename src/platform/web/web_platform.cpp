@@ -25,7 +25,7 @@ EM_JS(void, SetUpCanvas, (int width, int height), {
   canvas.width = width;
   canvas.height = height;
   const context = canvas.getContext('2d');
-  Module.zintaroScreen = {context : context, image : context.createImageData(width, height)};
+  Module.zintaroScreen = {context : context};
   const fit = () => {
     const ratio = window.devicePixelRatio || 1;
     const scale = Math.max(
@@ -37,7 +37,9 @@ EM_JS(void, SetUpCanvas, (int width, int height), {
   addEventListener('resize', fit);
   // The right button is the game's (Back), not the page's menu.
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-  const startSound = () => {
+  const startSound = (event) => {
+    // Only the player's own keys and touches may start it; a script's events could not.
+    if (!event.isTrusted) return;
     if (!Module.zintaroSound) {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
@@ -55,10 +57,15 @@ EM_JS(void, SetUpCanvas, (int width, int height), {
     addEventListener(type, startSound, true);
 });
 
-EM_JS(void, ShowPicture, (const uint8_t* rgba, int bytes), {
+// The picture goes to the canvas straight from the module's memory; the view is made anew
+// only when that memory has grown (and so moved).
+EM_JS(void, ShowPicture, (const uint8_t* rgba, int width, int height), {
   const screen = Module.zintaroScreen;
-  screen.image.data.set(HEAPU8.subarray(rgba, rgba + bytes));
-  screen.context.putImageData(screen.image, 0, 0);
+  if (!screen.view || screen.view.data.buffer !== HEAPU8.buffer) {
+    screen.view = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
+                                width, height);
+  }
+  screen.context.putImageData(screen.view, 0, 0);
   if (!screen.shown) {
     screen.shown = true;
     performance.mark('zintaro-first-picture');
@@ -114,7 +121,14 @@ bool WebPlatform::CreateMainWindow(int32_t w, int32_t h) {
   width = w;
   height = h;
   display.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-  rgba.assign(display.size() * 4, 255);
+  rgba.assign(display.size(), 0);
+  // Every RGB565 colour once, as the canvas's bytes (red first, then green, blue and an opaque
+  // alpha), so a frame costs one look-up a pixel.
+  colours.resize(std::size_t{1} << 16);
+  for (std::size_t c = 0; c < colours.size(); ++c) {
+    const std::array<uint8_t, 3> rgb = WidenPixel(static_cast<uint16_t>(c));
+    colours[c] = rgb[0] | uint32_t{rgb[1]} << 8 | uint32_t{rgb[2]} << 16 | uint32_t{0xFF} << 24;
+  }
   SetUpCanvas(w, h);
   windowCreated = true;
   return true;
@@ -177,13 +191,8 @@ void WebPlatform::EndDraw() {
 }
 
 void WebPlatform::Show() {
-  for (std::size_t i = 0; i < display.size(); ++i) {
-    const std::array<uint8_t, 3> rgb = WidenPixel(display[i]);
-    rgba[i * 4 + 0] = rgb[0];
-    rgba[i * 4 + 1] = rgb[1];
-    rgba[i * 4 + 2] = rgb[2];
-  }
-  ShowPicture(rgba.data(), static_cast<int>(rgba.size()));
+  for (std::size_t i = 0; i < display.size(); ++i) rgba[i] = colours[display[i]];
+  ShowPicture(reinterpret_cast<const uint8_t*>(rgba.data()), width, height);
 }
 
 std::unique_ptr<HttpClient> WebPlatform::NewHttpClient() { return CreateWebHttpClient(); }

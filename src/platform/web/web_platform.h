@@ -88,7 +88,8 @@ class WebPlatform : public Platform {
   bool suspended = false;
   bool focused = true;
   std::vector<uint16_t> display;
-  std::vector<uint8_t> rgba;
+  std::vector<uint32_t> colours;  // the canvas's bytes of each RGB565 colour
+  std::vector<uint32_t> rgba;     // the picture as the canvas takes it
   MessageQueue messages;
   // The virtual-key code each held key gave when it went down, by the key's code; its release
   // gives the same.
