@@ -275,9 +275,8 @@ int WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* event, void* self
 void WebPlatform::Pen(Message::Type type, double x, double y) {
   double cssWidth = 0;
   double cssHeight = 0;
-  if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS ||
-      cssWidth <= 0 || cssHeight <= 0)
-    return;
+  const EMSCRIPTEN_RESULT sized = emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+  if (sized != EMSCRIPTEN_RESULT_SUCCESS || cssWidth <= 0 || cssHeight <= 0) return;
   const double px = std::floor(x * width / cssWidth);
   const double py = std::floor(y * height / cssHeight);
   if (px < 0 || py < 0 || px >= width || py >= height) return;
