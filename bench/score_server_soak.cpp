@@ -3,10 +3,12 @@
 // server's peak memory from /proc.
 //
 //   zintaro_soak --port P --pid PID [--idle N] [--slow N] [--heavy N] [--flood N] [--seconds S]
+//                [--one-address 1]
 //
 // The crowd comes from many loopback addresses (127.0.x.y), as many clients would, so that
 // the server's cap per address is not what turns it away; the timed fetches come from
-// 127.0.0.1. Every connection the server closes is opened again at once, so the crowd stays.
+// 127.0.0.1. With --one-address 1 the whole crowd comes from 127.0.0.1 too, the fetches' own.
+// Every connection the server closes is opened again at once, so the crowd stays.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -76,7 +78,10 @@ sockaddr_in Loopback(const std::string& address, int port) {
 }
 
 // The crowd's addresses: 127.0.1.1, 127.0.1.2, ... a few dozen connections each.
+bool oneAddress = false;
+
 std::string CrowdAddress(int index) {
+  if (oneAddress) return "127.0.0.1";
   const int address = index / kPerAddress;
   return "127.0." + std::to_string(1 + address / 250) + "." + std::to_string(1 + address % 250);
 }
@@ -309,6 +314,7 @@ bool ParseArgs(int argc, char** argv, Options& options) {
     else if (flag == "--heavy") options.heavy = value;
     else if (flag == "--flood") options.flood = value;
     else if (flag == "--seconds") options.seconds = value;
+    else if (flag == "--one-address") oneAddress = value != 0;
     else return false;
   }
   return options.port > 0 && options.pid > 0;
@@ -346,7 +352,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseArgs(argc, argv, options)) {
     std::fprintf(stderr, "usage: zintaro_soak --port P --pid PID [--idle N] [--slow N] "
-                         "[--heavy N] [--flood N] [--seconds S]\n");
+                         "[--heavy N] [--flood N] [--seconds S] [--one-address 1]\n");
     return 2;
   }
   const int wanted = options.idle + options.slow + options.heavy + options.flood;

@@ -9,6 +9,7 @@
 
 #include <boost/asio.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <unordered_map>
@@ -28,9 +29,10 @@ using ErrorCode = boost::system::error_code;
 constexpr size_t kMaxPending = 16384;
 // After a last answer the server stops sending and reads what the client still sends, so that
 // closing with unread input (which resets the connection) does not throw the answer away
-// before the client has read it. Bounded, so a client that floods is simply closed.
+// before the client has read it: a client that sent megabytes of headers at once still reads
+// its 431. Bounded in time and bytes, so a client that floods is simply closed.
 constexpr auto kLingerTime = std::chrono::seconds(2);
-constexpr size_t kMaxLingerBytes = size_t{1} << 20;
+constexpr size_t kMaxLingerBytes = size_t{64} << 20;
 constexpr size_t kDrainReadsATurn = 4;
 // Connections over the caps are answered busy on the spot; so many of them at most linger.
 constexpr size_t kMaxRefusing = 1024;
@@ -79,6 +81,15 @@ std::string AddressText(const asio::ip::address& address) {
   return address.to_string();
 }
 
+// The client an address stands for when connections are counted: an IPv4 address, or the
+// first half of an IPv6 one, since one machine is usually given a whole /64 to choose from.
+std::string ClientOf(const asio::ip::address& address, const std::string& text) {
+  if (!address.is_v6() || address.to_v6().is_v4_mapped()) return text;
+  asio::ip::address_v6::bytes_type bytes = address.to_v6().to_bytes();
+  std::fill(bytes.begin() + 8, bytes.end(), static_cast<unsigned char>(0));
+  return asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
 struct Connection;
 
 }  // namespace
@@ -93,7 +104,7 @@ struct HttpLoop {
   void Accept();
   void Admit(tcp::socket socket);
   void BeginStop();
-  Connection* Evictable(const std::string& peer);
+  Connection* Evictable(const std::string& client);
   void Forget(Connection& connection);
   void Log(const HttpRequest& request, const HttpResponse& response) {
     if (logger) logger(request, response);
@@ -128,11 +139,13 @@ enum class Phase {
 };
 
 struct Connection : std::enable_shared_from_this<Connection> {
-  Connection(HttpLoop& loopValue, tcp::socket socketValue, std::string peerValue)
+  Connection(HttpLoop& loopValue, tcp::socket socketValue, std::string peerValue,
+             std::string clientValue)
       : loop(loopValue),
         socket(std::move(socketValue)),
         timer(loop.io),
         peer(std::move(peerValue)),
+        client(std::move(clientValue)),
         reader(loop.settings.request) {}
 
   void Start() { Advance(); }
@@ -159,6 +172,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   tcp::socket socket;
   asio::steady_timer timer;
   const std::string peer;
+  const std::string client;  // what the cap per address counts this connection under
   Phase phase = Phase::Idle;
   Clock::time_point since = Clock::now();
   RequestReader reader;
@@ -403,7 +417,7 @@ void HttpLoop::Forget(Connection& connection) {
   if (!connection.counted) {
     --refusing;
   } else {
-    const auto mates = byAddress.find(connection.peer);
+    const auto mates = byAddress.find(connection.client);
     if (mates != byAddress.end()) {
       std::erase(mates->second, &connection);
       if (mates->second.empty()) byAddress.erase(mates);
@@ -415,8 +429,8 @@ void HttpLoop::Forget(Connection& connection) {
 
 // The address's connection that is least use to it: one on its way out, else the one idle the
 // longest, else the one that has taken longest over a request so far.
-Connection* HttpLoop::Evictable(const std::string& peer) {
-  const auto mates = byAddress.find(peer);
+Connection* HttpLoop::Evictable(const std::string& client) {
+  const auto mates = byAddress.find(client);
   if (mates == byAddress.end()) return nullptr;
   Connection* best = nullptr;
   const auto rank = [](Phase phase) {
@@ -470,13 +484,14 @@ void HttpLoop::Admit(tcp::socket socket) {
   socket.non_blocking(true, error);
   if (error) return;
   const std::string peer = AddressText(remote.address());
-  auto connection = std::make_shared<Connection>(*this, std::move(socket), peer);
+  const std::string client = ClientOf(remote.address(), peer);
+  auto connection = std::make_shared<Connection>(*this, std::move(socket), peer, client);
 
   bool admitted = connections.size() - refusing < settings.maxConnections;
   if (admitted) {
-    const auto mates = byAddress.find(peer);
+    const auto mates = byAddress.find(client);
     if (mates != byAddress.end() && mates->second.size() >= settings.maxPerAddress) {
-      Connection* evicted = Evictable(peer);
+      Connection* evicted = Evictable(client);
       if (evicted != nullptr) {
         evicted->Close();
       } else {
@@ -495,7 +510,7 @@ void HttpLoop::Admit(tcp::socket socket) {
   }
   connections.emplace(connection.get(), connection);
   open = connections.size();
-  byAddress[peer].push_back(connection.get());
+  byAddress[client].push_back(connection.get());
   connection->Arm(std::chrono::seconds(settings.idleSeconds));
   connection->Start();
 }

@@ -17,7 +17,7 @@ struct HttpSettings {
   size_t maxConnections = 16384;  // held at once; a connection beyond is answered 503
   // Held at once from one address. One more from it closes that address's connection that has
   // waited longest between requests or in the middle of one; when all of them are being
-  // answered, the newcomer is answered 503.
+  // answered, the newcomer is answered 503. IPv6 addresses count by their first 64 bits.
   size_t maxPerAddress = 64;
   int requestSeconds = 5;  // from a request's first byte to its last, and to write an answer
   int idleSeconds = 10;    // a connection between requests, or before its first, is closed then

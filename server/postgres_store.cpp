@@ -23,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSchemaVersion = 2;
-constexpr int kWriters = 4;
+constexpr int kWriters = 8;
 // The writers', and a few for fetches and the health check.
 constexpr size_t kSessions = kWriters + 3;
 // Channel of the notices a server sends when it keeps submissions; the payload is the sender's
@@ -223,6 +223,7 @@ class Link {
   // A connection that works again ends the outage.
   void Reached() {
     std::lock_guard lock(mutex);
+    reached = true;
     if (!down) return;
     down = false;
     retry = kFirstRetry;
@@ -232,7 +233,11 @@ class Link {
 
   void Lost(const char* reason) {
     std::lock_guard lock(mutex);
-    if (!down && log) log("score database lost: " + FirstLine(reason) + "; retrying");
+    if (!reached && log) {
+      log("cannot reach the score database: " + FirstLine(reason));
+    } else if (!down && log) {
+      log("score database lost: " + FirstLine(reason) + "; retrying");
+    }
     if (down) retry = std::min<Clock::duration>(retry * 2, kLongestRetry);
     down = true;
     nextAttempt = Clock::now() + retry;
@@ -242,6 +247,7 @@ class Link {
   const std::string uri;
   const LogSink log;
   std::mutex mutex;
+  bool reached = false;  // once, so that a failure to start is not told as a loss
   bool down = false;
   Clock::duration retry = kFirstRetry;
   Clock::time_point nextAttempt;
@@ -387,6 +393,7 @@ class PostgresStore : public ScoreStore {
   bool Migrate() {
     const Connection connection = link.Connect();
     if (!connection) return false;
+    link.Reached();
     PGconn* raw = connection.get();
     const auto run = [raw](const char* sql) {
       const Result result(PQexec(raw, sql));

@@ -67,7 +67,7 @@ TEST_F(HostileClients, AreRefusedWithTheirStatusAndReadNoFurther) {
     int status;
   };
   const Case cases[] = {
-      {"half a megabyte of header lines", head + Repeat("X-H: v\r\n", 65536) + "\r\nOK", 431},
+      {"eight megabytes of header lines", head + Repeat("X-H: v\r\n", 1 << 20) + "\r\nOK", 431},
       {"65 header lines", head + Repeat("X-H: v\r\n", 64) + "Content-Length: 2\r\n\r\nOK", 431},
       {"a header of 9 KiB", head + "X-H: " + std::string(9000, 'v') + "\r\n\r\nOK", 431},
       {"a target of 3 KiB", Request(submit + "&pad=" + std::string(3000, 'x')), 414},

@@ -55,11 +55,10 @@ function nativeFrameCost(start, lines, frames) {
 }
 
 (async () => {
-  const wasm = fs.readFileSync(path.join(h.webBuild, 'zintaro.wasm'));
-  console.log(`zintaro.wasm: ${wasm.length} bytes, ${zlib.gzipSync(wasm, {level: 9}).length} gzipped`);
-  for (const name of ['zintaro.js', 'zintaro.data']) {
+  for (const name of ['zintaro.wasm', 'zintaro.js', 'zintaro.data']) {
     const bytes = fs.readFileSync(path.join(h.webBuild, name));
-    console.log(`${name}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, {level: 9}).length} gzipped`);
+    const gzipped = zlib.gzipSync(bytes, {level: 9}).length;
+    console.log(`${name}: ${bytes.length} bytes, ${gzipped} gzipped`);
   }
 
   const server = await h.startStaticServer(h.webBuild);
@@ -75,7 +74,8 @@ function nativeFrameCost(start, lines, frames) {
           () => performance.getEntriesByName('zintaro-first-picture')[0].startTime));
       await context.close();
     }
-    console.log(`first picture after navigation on loopback: median ${median(marks).toFixed(0)} ms` +
+    console.log('first picture after navigation on loopback: ' +
+                `median ${median(marks).toFixed(0)} ms` +
                 ` of ${kLoads} loads (${Math.min(...marks).toFixed(0)} to ` +
                 `${Math.max(...marks).toFixed(0)} ms)`);
 
@@ -102,8 +102,8 @@ function nativeFrameCost(start, lines, frames) {
     // board last fewer, so their runs are cut where the page's windows ended.
     const nativeIntro = nativeFrameCost(['wait 1'], ['wait 180'], 180);
     const nativeMenu = nativeFrameCost(['wait 1', 'key Action', 'wait 100'], ['wait 3000'], 3000);
-    const nativeBoard = nativeFrameCost(['wait 1', 'key Action', 'wait 100', 'key Action', 'wait 6'],
-                                        ['wait 60'], 60);
+    const newBoard = ['wait 1', 'key Action', 'wait 100', 'key Action', 'wait 6'];
+    const nativeBoard = nativeFrameCost(newBoard, ['wait 60'], 60);
     const line = (name, web, native) =>
       console.log(`${name}: page ${Math.max(0, web.ms - baseline.ms).toFixed(3)} ms a frame ` +
                   `(${web.frames} frames), ` +

@@ -117,6 +117,10 @@ describe('the keys', () => {
       });
       assert.deepEqual(kept, {arrow: true, numpad: true, letter: true, undo: true, reload: false,
                               tools: false, reloadCtrl: false, back: false, tab: false});
+      // No sound before the player's first key, as browsers ask; then WebAudio at 8000 Hz.
+      assert.equal(await page.evaluate(() => Boolean(Module.zintaroSound)), false);
+      await page.keyboard.press('Enter');
+      assert.equal(await page.evaluate(() => Module.zintaroSound.context.sampleRate), 8000);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
@@ -146,6 +150,24 @@ describe('the pointer', () => {
         }
       }
       assert.ok(taken, 'no click took a group');
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the end of the game', () => {
+  it('leaves a line on the page instead of the picture', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const {page, errors} = await h.openPage(context, url);
+      await h.firstPicture(page);
+      await page.keyboard.press('Enter');  // skips the intro
+      await h.settle(page);
+      await page.keyboard.press('Escape');  // on the main menu: the game ends
+      await page.waitForFunction(() => !document.getElementById('canvas'), {timeout: 10000});
+      assert.match(await page.evaluate(() => document.body.innerText), /Reload the page/);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

@@ -119,7 +119,8 @@ class WebHttpClient final : public HttpClient {
       case 0:
         return Progress::Running;
       case 1:
-        replyLength_ = static_cast<std::size_t>(RequestReply(request_, reinterpret_cast<uint8_t*>(reply_.data())));
+        replyLength_ = static_cast<std::size_t>(
+            RequestReply(request_, reinterpret_cast<uint8_t*>(reply_.data())));
         reply_[replyLength_] = '\0';
         Drop();
         return Progress::Succeeded;

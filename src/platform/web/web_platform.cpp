@@ -37,7 +37,9 @@ EM_JS(void, SetUpCanvas, (int width, int height), {
   addEventListener('resize', fit);
   // The right button is the game's (Back), not the page's menu.
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-  const startSound = () => {
+  const startSound = (event) => {
+    // Only the player's own keys and touches may start it; a script's events could not.
+    if (!event.isTrusted) return;
     if (!Module.zintaroSound) {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
@@ -273,9 +275,8 @@ int WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* event, void* self
 void WebPlatform::Pen(Message::Type type, double x, double y) {
   double cssWidth = 0;
   double cssHeight = 0;
-  if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS ||
-      cssWidth <= 0 || cssHeight <= 0)
-    return;
+  const EMSCRIPTEN_RESULT sized = emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+  if (sized != EMSCRIPTEN_RESULT_SUCCESS || cssWidth <= 0 || cssHeight <= 0) return;
   const double px = std::floor(x * width / cssWidth);
   const double py = std::floor(y * height / cssHeight);
   if (px < 0 || py < 0 || px >= width || py >= height) return;
