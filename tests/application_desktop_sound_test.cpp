@@ -27,8 +27,8 @@ void Done(void* instance) {
 }
 
 bool WaitFor(const Reports& reports, int count) {
-  // Bounded: the two buffers take 0.4 s of audio time.
-  for (int i = 0; i < 300 && reports.count < count; ++i)
+  // Bounded, and generous for a loaded machine: the two buffers take 0.4 s of audio time.
+  for (int i = 0; i < 1000 && reports.count < count; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return reports.count >= count;
 }
@@ -60,10 +60,16 @@ TEST(DesktopSound, BuffersPlayInOrderAndAreReportedFromTheAudioThread) {
   }
   EXPECT_EQ(reports.count, 4);
 
+  // The device plays from the moment it opens, so the audio thread may fill silence before the
+  // first Write reaches it (or between the two on a loaded machine): skip it where it stands.
   const std::vector<uint8_t> played = ReadFileBytes(file);
-  ASSERT_GE(played.size(), 3184u);
-  EXPECT_EQ(std::vector<uint8_t>(played.begin(), played.begin() + 1592), first);
-  EXPECT_EQ(std::vector<uint8_t>(played.begin() + 1592, played.begin() + 3184), second);
+  auto at = played.begin();
+  for (const std::vector<uint8_t>* buffer : {&first, &second}) {
+    while (at != played.end() && *at == 128) ++at;
+    ASSERT_GE(played.end() - at, 1592);
+    EXPECT_EQ(std::vector<uint8_t>(at, at + 1592), *buffer);
+    at += 1592;
+  }
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
 }
