@@ -129,7 +129,7 @@ Surface Online(Kit& kit, int32_t status, uint32_t busyFrame) {
   }
   const char* messages[5] = {"Select connect to submit your\nhighest score", "Dialing Connection.",
                              "Exchanging data.", "Complete.",
-                             "An error occured. Please try later."};
+                             "An error occurred. Please try later."};
   Text(s, kit, kCentre - 60, 170, messages[status], kMenuText);
   Text(s, kit, 34, 208, "DONE", kMenuText);
   Text(s, kit, 115, 208, status == 1 || status == 2 ? "STOP" : "CONNECT", kMenuText);
