@@ -36,9 +36,13 @@ constexpr auto kIdleCheck = std::chrono::seconds(1);
 // How long the listener waits for a notice before it looks whether it should stop.
 constexpr int kListenPollMs = 100;
 
-// Fixed settings of every connection; the URI's own come after them and win.
+// Fixed settings of every connection; the URI's own come after them and win. Each statement is
+// planned for the table as it is when it runs: a plan kept from when the table was small would
+// go on sorting the whole of it for every best ten as it grows, instead of reading ten rows off
+// the index.
 constexpr const char* kDefaultKeywords[] = {"connect_timeout", "application_name", "options"};
-constexpr const char* kDefaultValues[] = {"5", "zintaro-scored", "-c statement_timeout=10000"};
+constexpr const char* kDefaultValues[] = {
+    "5", "zintaro-scored", "-c statement_timeout=10000 -c plan_cache_mode=force_custom_plan"};
 
 // Each step brings the tables from the version before it to its own; the first makes them.
 // Every statement is fixed text: nothing from outside ever becomes part of one.
