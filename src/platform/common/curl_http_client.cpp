@@ -206,10 +206,4 @@ std::unique_ptr<HttpClient> CreateHttpClient(const HttpOptions& options) {
   return std::make_unique<CurlHttpClient>(options);
 }
 
-std::string ScoreServerSetting(std::string_view builtIn) {
-  const char* value = std::getenv("ZINTARO_SCORE_SERVER");
-  if (value != nullptr && *value != '\0') return value;
-  return std::string(builtIn);
-}
-
 }  // namespace zintaro::platform

@@ -4,18 +4,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <sstream>
 #include <system_error>
 
 #include "platform/common/game_folders.h"
+#include "platform/common/game_run.h"
 #include "platform/common/keyboard_keys.h"
-#include "platform/desktop/desktop_platform.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/desktop/single_instance.h"
 #include "screens/game_app.h"
-#include "screens/game_resources.h"
 #include "shell/command_line.h"
 #include "shell/script.h"
 #include "version.h"
@@ -40,38 +37,6 @@ constexpr const char* kScriptHelp =
     "  escape         the keyboard's Escape key\n"
     "  close          the window is closed (a game in play is saved)\n"
     "  quit           end the run (so does the end of the script)\n";
-
-// The folder of the running executable; empty when it cannot be told.
-std::string ExecutableFolder() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return self.parent_path().string();
-}
-
-std::string ConfigFolder() {
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
-    return std::string(config) + "/zintaro";
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-    return std::string(home) + "/.config/zintaro";
-  return {};
-}
-
-// Runs the game until it quits; 1, with the file named on standard error, when a resource is
-// missing or damaged or the window cannot be opened, else 0.
-int RunGame(GameApp& app, const std::function<std::string()>& windowError) {
-  if (const std::string problem = CheckResources(app); !problem.empty()) {
-    std::cerr << "zintaro: " << problem << "\n";
-    return 1;
-  }
-  if (!app.Init()) {
-    const std::string error = windowError();
-    std::cerr << "zintaro: " << (error.empty() ? "cannot open a window" : error) << "\n";
-    return 1;
-  }
-  app.Run();
-  return 0;
-}
 
 int UsageError(const std::string& message) {
   std::cerr << "zintaro: " << message << "\n" << Usage();
@@ -110,24 +75,6 @@ int RunHeadless(const CommandLine& line, const GameFolders& folders, bool folder
     return 1;
   }
   return 0;
-}
-
-int RunDesktop(const CommandLine& line, const GameFolders& folders) {
-  SingleInstance guard(folders.data);
-  const SingleInstance::Claim claim = guard.Take();
-  if (claim == SingleInstance::Claim::Other) {
-    std::cerr << "zintaro: Zintaro is already running in " << folders.data
-              << "; its window was raised\n";
-    return 0;
-  }
-
-  const std::string config = ConfigFolder();
-  DesktopPlatform machine(folders.resources + "/zintaro", folders.data, line.scale,
-                          config.empty() ? std::string() : config + "/device-settings",
-                          claim == SingleInstance::Claim::First ? &guard : nullptr,
-                          config.empty() ? std::string() : config + "/window");
-  GameApp app(machine);
-  return RunGame(app, [&machine] { return machine.Error(); });
 }
 
 }  // namespace
