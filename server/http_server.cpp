@@ -1,8 +1,9 @@
-// Connections, timers and answers of the HTTP layer, on one Boost.Asio event loop.
+// Connections, timers and answers of the HTTP layer, on a few Boost.Asio event loops.
 //
-// Every connection is a small record on the loop's thread: it costs no thread while it waits,
-// reads into a buffer the loop shares until bytes arrive, and holds only what it has read of
-// the one request it is on. A complete request goes to a worker; the connection reads nothing
+// Every connection is a small record on one loop's thread, which the acceptor hands it to in
+// turn: it costs no thread while it waits, reads into a buffer its loop shares until bytes
+// arrive, and holds only what it has read of the one request it is on. The caps on connections
+// and on what requests still arriving hold are counted for all loops together. A complete request goes to a worker; the connection reads nothing
 // more until its answer is written, so pipelined requests are answered one by one in order and
 // a client that does not read its answers stops being read. Each phase has its deadline.
 #include "http_server.h"
@@ -12,6 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +43,7 @@ constexpr size_t kMaxRefusing = 1024;
 constexpr auto kAcceptPause = std::chrono::milliseconds(50);
 constexpr int kListenBacklog = 4096;
 constexpr int kAcceptsATurn = 256;
+constexpr int kMaxThreads = 64;
 
 const char* StatusText(int status) {
   switch (status) {
@@ -94,18 +99,18 @@ struct Connection;
 
 }  // namespace
 
-struct HttpLoop {
-  HttpLoop(HttpSettings settingsValue, HttpHandler handlerValue, HttpLogger loggerValue)
-      : settings(std::move(settingsValue)),
-        handler(std::move(handlerValue)),
-        logger(std::move(loggerValue)),
-        workers(static_cast<size_t>(std::max(1, settings.workers))) {}
+struct HttpLoop;
+
+// What every loop shares: the routes, the workers and the counts the caps are kept by.
+struct HttpCore {
+  HttpCore(HttpSettings settingsValue, HttpHandler handlerValue, HttpLogger loggerValue);
 
   void Accept();
-  void Admit(tcp::socket socket);
-  void BeginStop();
-  Connection* Evictable(const std::string& client);
-  void Forget(Connection& connection);
+  HttpLoop& NextLoop();
+  void Hand(HttpLoop& target, tcp::socket socket);
+  // The address's connection that is least use to it, claimed so that it is not answered any
+  // more; census held.
+  Connection* Evict(std::vector<Connection*>& mates);
   void Log(const HttpRequest& request, const HttpResponse& response) {
     if (logger) logger(request, response);
   }
@@ -114,15 +119,34 @@ struct HttpLoop {
   const HttpHandler handler;
   HttpFrontHandler front;
   const HttpLogger logger;
-  asio::io_context io{1};
-  tcp::acceptor acceptor{io};
-  asio::steady_timer acceptPause{io};
+  std::vector<std::unique_ptr<HttpLoop>> loops;  // the first also accepts
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<asio::steady_timer> acceptPause;
+  size_t nextLoop = 0;  // the acceptor's turn, on the first loop's thread
   asio::thread_pool workers;
-  std::unordered_map<Connection*, std::shared_ptr<Connection>> connections;
-  std::atomic<size_t> open{0};  // connections' size, for other threads to read
+  std::atomic<size_t> open{0};       // connections held by every loop, for any thread to read
+  std::atomic<size_t> heldBytes{0};  // what requests still arriving hold, all loops together
+
+  std::mutex census;  // guards what follows
   std::unordered_map<std::string, std::vector<Connection*>> byAddress;
-  size_t refusing = 0;   // of the connections, those answered busy and not counted
-  size_t heldBytes = 0;  // what requests still arriving hold, all connections together
+  size_t counted = 0;   // connections held under the caps
+  size_t refusing = 0;  // those answered busy and not counted
+};
+
+// One event loop on a thread of its own, and the connections it was handed.
+struct HttpLoop {
+  explicit HttpLoop(HttpCore& coreValue) : core(coreValue), settings(core.settings) {}
+
+  void Adopt(std::shared_ptr<Connection> connection);
+  void BeginStop();
+  void Forget(Connection& connection);
+
+  HttpCore& core;
+  const HttpSettings& settings;
+  asio::io_context io{1};
+  // Keeps a loop with no connection yet running until the server stops.
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> kept;
+  std::unordered_map<Connection*, std::shared_ptr<Connection>> connections;
   bool stopping = false;
   std::array<char, 16384> scratch{};  // every read lands here first
 };
@@ -136,6 +160,7 @@ enum class Phase {
   Writing,    // the answer is going out
   Lingering,  // the last answer is out; reading what still comes before closing
   Closed,
+  Evicted,    // seen only by other loops: a newer connection from the address took its place
 };
 
 struct Connection : std::enable_shared_from_this<Connection> {
@@ -163,9 +188,13 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void Arm(Clock::duration after);
   void OnTimeout();
   void Account();
-  void EnterPhase(Phase next) {
+  // False when the connection was evicted meanwhile: it is closed soon, and answers nothing.
+  bool EnterPhase(Phase next) {
+    Phase before = phase;
     phase = next;
     since = Clock::now();
+    sharedSince.store(since.time_since_epoch().count(), std::memory_order_relaxed);
+    return sharedPhase.compare_exchange_strong(before, next);
   }
 
   HttpLoop& loop;
@@ -175,6 +204,10 @@ struct Connection : std::enable_shared_from_this<Connection> {
   const std::string client;  // what the cap per address counts this connection under
   Phase phase = Phase::Idle;
   Clock::time_point since = Clock::now();
+  // The phase and its start as a loop admitting another connection from the address sees them;
+  // that loop claims this one for eviction by setting Evicted, only from a phase it may evict.
+  std::atomic<Phase> sharedPhase{Phase::Idle};
+  std::atomic<Clock::rep> sharedSince{since.time_since_epoch().count()};
   RequestReader reader;
   std::string pending;
   std::string out;
@@ -205,6 +238,7 @@ void Connection::OnTimeout() {
     case Phase::Writing:
     case Phase::Lingering:
     case Phase::Closed:
+    case Phase::Evicted:
       Close();
       return;
   }
@@ -212,7 +246,7 @@ void Connection::OnTimeout() {
 
 void Connection::Account() {
   const size_t now = reader.HeldBytes() + pending.capacity();
-  loop.heldBytes = loop.heldBytes - held + now;
+  if (now != held) loop.core.heldBytes.fetch_add(now - held);  // wraps round when it shrinks
   held = now;
 }
 
@@ -252,7 +286,7 @@ void Connection::Advance(std::string_view fresh) {
   }
   Account();
   // The one that grows past the budget is turned away, not a newcomer that holds nothing yet.
-  if (reader.Started() && loop.heldBytes > loop.settings.bufferBudget) {
+  if (reader.Started() && loop.core.heldBytes.load() > loop.settings.bufferBudget) {
     RefuseBusy();
     return;
   }
@@ -296,7 +330,10 @@ void Connection::OnReadable(const ErrorCode& error) {
 }
 
 void Connection::Serve() {
-  EnterPhase(Phase::Serving);
+  if (!EnterPhase(Phase::Serving)) {
+    Close();
+    return;
+  }
   ++generation;  // no deadline while the request is being answered
   timer.cancel();
   auto request = std::make_shared<HttpRequest>(reader.Take());
@@ -311,9 +348,9 @@ void Connection::Serve() {
       self->Answer(*request, response);
     });
   };
-  if (loop.front && loop.front(*request, reply)) return;
-  asio::post(loop.workers, [self = shared_from_this(), request, reply = std::move(reply)] {
-    reply(self->loop.handler(*request));
+  if (loop.core.front && loop.core.front(*request, reply)) return;
+  asio::post(loop.core.workers, [self = shared_from_this(), request, reply = std::move(reply)] {
+    reply(self->loop.core.handler(*request));
   });
 }
 
@@ -321,8 +358,11 @@ void Connection::Answer(const HttpRequest& request, const HttpResponse& response
   if (phase == Phase::Closed) return;
   closeAfterWrite = closeAfterWrite || response.close || !request.keepAlive || loop.stopping;
   out = Serialize(response, closeAfterWrite, request.method != "HEAD");
-  loop.Log(request, response);
-  EnterPhase(Phase::Writing);
+  if (!EnterPhase(Phase::Writing)) {
+    Close();
+    return;
+  }
+  loop.core.Log(request, response);
   Arm(std::chrono::seconds(loop.settings.requestSeconds));
   asio::async_write(socket, asio::buffer(out),
                     [self = shared_from_this()](const ErrorCode& error, size_t) {
@@ -413,26 +453,38 @@ void Connection::Close() {
 
 }  // namespace
 
+HttpCore::HttpCore(HttpSettings settingsValue, HttpHandler handlerValue, HttpLogger loggerValue)
+    : settings(std::move(settingsValue)),
+      handler(std::move(handlerValue)),
+      logger(std::move(loggerValue)),
+      workers(static_cast<size_t>(std::max(1, settings.workers))) {
+  const size_t count = static_cast<size_t>(std::clamp(settings.threads, 1, kMaxThreads));
+  for (size_t i = 0; i < count; ++i) loops.push_back(std::make_unique<HttpLoop>(*this));
+  acceptor.emplace(loops.front()->io);
+  acceptPause.emplace(loops.front()->io);
+}
+
 void HttpLoop::Forget(Connection& connection) {
-  if (!connection.counted) {
-    --refusing;
-  } else {
-    const auto mates = byAddress.find(connection.client);
-    if (mates != byAddress.end()) {
-      std::erase(mates->second, &connection);
-      if (mates->second.empty()) byAddress.erase(mates);
+  {
+    std::lock_guard lock(core.census);
+    if (!connection.counted) {
+      --core.refusing;
+    } else {
+      // An evicted connection was taken out of the count when another took its place.
+      const auto mates = core.byAddress.find(connection.client);
+      if (mates != core.byAddress.end() && std::erase(mates->second, &connection) > 0) {
+        --core.counted;
+        if (mates->second.empty()) core.byAddress.erase(mates);
+      }
     }
   }
   connections.erase(&connection);
-  open = connections.size();
+  --core.open;
 }
 
-// The address's connection that is least use to it: one on its way out, else the one idle the
-// longest, else the one that has taken longest over a request so far.
-Connection* HttpLoop::Evictable(const std::string& client) {
-  const auto mates = byAddress.find(client);
-  if (mates == byAddress.end()) return nullptr;
-  Connection* best = nullptr;
+// One on its way out, else the one idle the longest, else the one that has taken longest over
+// a request so far. Its loop may be moving it on meanwhile; the claim holds only if it has not.
+Connection* HttpCore::Evict(std::vector<Connection*>& mates) {
   const auto rank = [](Phase phase) {
     switch (phase) {
       case Phase::Lingering: return 0;
@@ -441,42 +493,71 @@ Connection* HttpLoop::Evictable(const std::string& client) {
       default: return 3;
     }
   };
-  for (Connection* mate : mates->second) {
-    if (rank(mate->phase) == 3) continue;
-    if (best == nullptr || rank(mate->phase) < rank(best->phase) ||
-        (rank(mate->phase) == rank(best->phase) && mate->since < best->since)) {
-      best = mate;
+  constexpr int kTries = 8;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    Connection* best = nullptr;
+    Phase bestPhase = Phase::Closed;
+    Clock::rep bestSince = 0;
+    for (Connection* mate : mates) {
+      const Phase phase = mate->sharedPhase.load();
+      const Clock::rep since = mate->sharedSince.load(std::memory_order_relaxed);
+      if (rank(phase) == 3) continue;
+      if (best == nullptr || rank(phase) < rank(bestPhase) ||
+          (rank(phase) == rank(bestPhase) && since < bestSince)) {
+        best = mate;
+        bestPhase = phase;
+        bestSince = since;
+      }
+    }
+    if (best == nullptr) return nullptr;
+    if (best->sharedPhase.compare_exchange_strong(bestPhase, Phase::Evicted)) {
+      std::erase(mates, best);
+      --counted;
+      return best;
     }
   }
-  return best;
+  return nullptr;
 }
 
-void HttpLoop::Accept() {
-  acceptor.async_accept([this](const ErrorCode& error, tcp::socket socket) {
-    if (stopping) return;
+void HttpCore::Accept() {
+  HttpLoop& target = NextLoop();
+  const tcp::socket::executor_type onTarget = target.io.get_executor();
+  acceptor->async_accept(onTarget, [this, &target](const ErrorCode& error, tcp::socket socket) {
+    HttpLoop& first = *loops.front();
+    if (first.stopping) return;
     if (error == asio::error::operation_aborted) return;
     if (error) {
       // Out of descriptors, most likely: leave the rest in the backlog for a moment.
-      acceptPause.expires_after(kAcceptPause);
-      acceptPause.async_wait([this](const ErrorCode& e) {
-        if (!e && !stopping) Accept();
+      acceptPause->expires_after(kAcceptPause);
+      acceptPause->async_wait([this](const ErrorCode& e) {
+        if (!e && !loops.front()->stopping) Accept();
       });
       return;
     }
-    Admit(std::move(socket));
+    Hand(target, std::move(socket));
     // Whatever else waits in the backlog is taken at once: a crowd connecting together would
     // overflow it, and the system drops what does not fit, to be tried again a second later.
-    for (int more = 0; more < kAcceptsATurn && !stopping; ++more) {
+    for (int more = 0; more < kAcceptsATurn && !first.stopping; ++more) {
       ErrorCode failed;
-      tcp::socket next = acceptor.accept(failed);
+      HttpLoop& next = NextLoop();
+      tcp::socket taken(next.io);
+      acceptor->accept(taken, failed);
       if (failed) break;
-      Admit(std::move(next));
+      Hand(next, std::move(taken));
     }
     Accept();
   });
 }
 
-void HttpLoop::Admit(tcp::socket socket) {
+HttpLoop& HttpCore::NextLoop() {
+  HttpLoop& chosen = *loops[nextLoop];
+  nextLoop = (nextLoop + 1) % loops.size();
+  return chosen;
+}
+
+// Connections are counted against the caps here, on the acceptor's thread, in the order they
+// arrived, whichever loop each is handed to.
+void HttpCore::Hand(HttpLoop& target, tcp::socket socket) {
   ErrorCode error;
   const tcp::endpoint remote = socket.remote_endpoint(error);
   if (error) return;
@@ -485,42 +566,79 @@ void HttpLoop::Admit(tcp::socket socket) {
   if (error) return;
   const std::string peer = AddressText(remote.address());
   const std::string client = ClientOf(remote.address(), peer);
-  auto connection = std::make_shared<Connection>(*this, std::move(socket), peer, client);
+  auto connection = std::make_shared<Connection>(target, std::move(socket), peer, client);
 
-  bool admitted = connections.size() - refusing < settings.maxConnections;
-  if (admitted) {
-    const auto mates = byAddress.find(client);
-    if (mates != byAddress.end() && mates->second.size() >= settings.maxPerAddress) {
-      Connection* evicted = Evictable(client);
-      if (evicted != nullptr) {
-        evicted->Close();
-      } else {
-        admitted = false;
+  std::weak_ptr<Connection> evicted;
+  bool admitted = false;
+  {
+    std::lock_guard lock(census);
+    admitted = counted < settings.maxConnections;
+    if (admitted) {
+      const auto mates = byAddress.find(client);
+      if (mates != byAddress.end() && mates->second.size() >= settings.maxPerAddress) {
+        Connection* victim = Evict(mates->second);
+        if (victim != nullptr) {
+          // Still held by its loop: it leaves the census only under this lock.
+          evicted = victim->weak_from_this();
+        } else {
+          admitted = false;
+        }
       }
     }
+    if (admitted) {
+      byAddress[client].push_back(connection.get());
+      ++counted;
+    } else if (refusing >= kMaxRefusing) {
+      return;  // closed as it goes out of scope
+    } else {
+      ++refusing;
+      connection->counted = false;
+    }
   }
-  if (!admitted) {
-    if (refusing >= kMaxRefusing) return;  // closed as it goes out of scope
-    connection->counted = false;
-    ++refusing;
-    connections.emplace(connection.get(), connection);
-    open = connections.size();
-    connection->RefuseBusy();
+  ++open;
+  // The evicted one is closed on its own loop's thread, after it was adopted there, since both
+  // are posted from this thread; it answers nothing more meanwhile.
+  if (const std::shared_ptr<Connection> victim = evicted.lock()) {
+    asio::post(victim->loop.io, [evicted] {
+      if (const std::shared_ptr<Connection> held = evicted.lock()) held->Close();
+    });
+  }
+  if (&target == loops.front().get()) {
+    target.Adopt(std::move(connection));
     return;
   }
+  asio::post(target.io, [&target, connection = std::move(connection)]() mutable {
+    target.Adopt(std::move(connection));
+  });
+}
+
+void HttpLoop::Adopt(std::shared_ptr<Connection> connection) {
   connections.emplace(connection.get(), connection);
-  open = connections.size();
-  byAddress[client].push_back(connection.get());
-  connection->Arm(std::chrono::seconds(settings.idleSeconds));
-  connection->Start();
+  if (stopping) {
+    connection->Close();
+  } else if (!connection->counted) {
+    connection->RefuseBusy();
+  } else {
+    connection->Arm(std::chrono::seconds(settings.idleSeconds));
+    connection->Start();
+  }
 }
 
 void HttpLoop::BeginStop() {
   if (stopping) return;
   stopping = true;
-  ErrorCode ignored;
-  acceptor.close(ignored);
-  acceptPause.cancel();
+  kept.reset();
+  if (this == core.loops.front().get()) {
+    ErrorCode ignored;
+    core.acceptor->close(ignored);
+    core.acceptPause->cancel();
+    // The other loops stop after what this one handed them before: they adopt every
+    // connection they were given, and then close it with the rest.
+    for (size_t i = 1; i < core.loops.size(); ++i) {
+      HttpLoop* other = core.loops[i].get();
+      asio::post(other->io, [other] { other->BeginStop(); });
+    }
+  }
   std::vector<std::shared_ptr<Connection>> all;
   for (const auto& [key, connection] : connections) all.push_back(connection);
   for (const std::shared_ptr<Connection>& connection : all) {
@@ -532,21 +650,22 @@ void HttpLoop::BeginStop() {
 }
 
 HttpServer::HttpServer(HttpSettings settings, HttpHandler handler, HttpLogger logger)
-    : loop(std::make_unique<HttpLoop>(std::move(settings), std::move(handler), std::move(logger))) {}
+    : core(std::make_unique<HttpCore>(std::move(settings), std::move(handler),
+                                      std::move(logger))) {}
 
 HttpServer::~HttpServer() {
-  loop->workers.join();
+  core->workers.join();
 }
 
 int HttpServer::Bind(const std::string& host, int port) {
   ErrorCode error;
-  tcp::resolver resolver(loop->io);
+  tcp::resolver resolver(core->loops.front()->io);
   const auto found = resolver.resolve(host, std::to_string(port),
                                       tcp::resolver::passive | tcp::resolver::numeric_service,
                                       error);
   if (error) return -1;
   for (const auto& entry : found) {
-    tcp::acceptor& acceptor = loop->acceptor;
+    tcp::acceptor& acceptor = *core->acceptor;
     ErrorCode failed;
     acceptor.open(entry.endpoint().protocol(), failed);
     if (!failed) acceptor.set_option(tcp::acceptor::reuse_address(true), failed);
@@ -564,22 +683,35 @@ int HttpServer::Bind(const std::string& host, int port) {
 
 bool HttpServer::Run() {
   if (stopRequested) return true;
-  if (!loop->acceptor.is_open()) return false;
-  loop->Accept();
-  ErrorCode error;
-  loop->io.run(error);
-  loop->workers.join();
-  return !error;
+  if (!core->acceptor->is_open()) return false;
+  for (const std::unique_ptr<HttpLoop>& loop : core->loops) {
+    loop->kept.emplace(asio::make_work_guard(loop->io));
+  }
+  core->Accept();
+  std::atomic<bool> failed{false};
+  const auto serve = [&failed](HttpLoop& loop) {
+    ErrorCode error;
+    loop.io.run(error);
+    if (error) failed = true;
+  };
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < core->loops.size(); ++i) {
+    threads.emplace_back(serve, std::ref(*core->loops[i]));
+  }
+  serve(*core->loops.front());
+  for (std::thread& thread : threads) thread.join();
+  core->workers.join();
+  return !failed;
 }
 
-void HttpServer::SetFront(HttpFrontHandler front) { loop->front = std::move(front); }
+void HttpServer::SetFront(HttpFrontHandler front) { core->front = std::move(front); }
 
-size_t HttpServer::OpenConnections() const { return loop->open; }
+size_t HttpServer::OpenConnections() const { return core->open; }
 
 void HttpServer::Stop() {
   stopRequested = true;
-  HttpLoop* running = loop.get();
-  asio::post(running->io, [running] { running->BeginStop(); });
+  HttpLoop* first = core->loops.front().get();
+  asio::post(first->io, [first] { first->BeginStop(); });
 }
 
 }  // namespace zintaro::server

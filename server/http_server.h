@@ -1,4 +1,4 @@
-// The server's HTTP layer: connections on one event loop, strict requests, answers in order.
+// The server's HTTP layer: connections on a few event loops, strict requests, answers in order.
 #pragma once
 
 #include <atomic>
@@ -25,6 +25,9 @@ struct HttpSettings {
   // hold more is answered 503. It bounds the server's memory whatever clients send.
   size_t bufferBudget = size_t{16} << 20;
   int workers = 4;  // threads that run the routes, so a slow one does not hold up the loop
+  // Event loops, each on a thread of its own, that the connections are dealt out to in turn;
+  // the caps above hold for all of them together.
+  int threads = 1;
 };
 
 // Gives the answer to one request; runs on a worker thread, several at once.
@@ -33,13 +36,14 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest& request)>;
 // Gives the answer to one request later, from any thread, once.
 using HttpReply = std::function<void(HttpResponse response)>;
 
-// Runs on the event loop's thread first, for answers that need no waiting: it answers through
+// Runs on the thread of the request's event loop first, for answers that need no waiting: it answers through
 // reply (at once, or later once what it waits for is done, without holding the thread), or
 // returns false to leave the request to the handler on a worker.
 using HttpFrontHandler = std::function<bool(const HttpRequest& request, const HttpReply& reply)>;
 
 // Hears of every answer sent, refusals of unreadable requests among them (their request holds
-// what was read of it); runs on the event loop's thread, one call at a time.
+// what was read of it); runs on the thread of the connection's event loop, so several loops may
+// call it at once.
 using HttpLogger = std::function<void(const HttpRequest& request, const HttpResponse& response)>;
 
 class HttpServer {
@@ -67,7 +71,7 @@ class HttpServer {
   size_t OpenConnections() const;
 
  private:
-  std::unique_ptr<struct HttpLoop> loop;
+  std::unique_ptr<struct HttpCore> core;
   std::atomic<bool> stopRequested{false};
 };
 

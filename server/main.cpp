@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   settings.ratePerMinute = options->ratePerMinute;
   settings.maxConnections = options->maxConnections;
   settings.maxPerAddress = options->maxPerAddress;
+  settings.threads = options->threads;
   settings.trustedProxies = options->trustedProxies;
   RaiseDescriptorLimit();
   ScoreServer server(*store, settings, logLine);

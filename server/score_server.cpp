@@ -54,6 +54,7 @@ ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, L
   http_settings.maxPerAddress = settings.maxPerAddress;
   http_settings.requestSeconds = settings.timeoutSeconds;
   http_settings.idleSeconds = settings.idleSeconds;
+  http_settings.threads = settings.threads;
   http = std::make_unique<HttpServer>(
       http_settings, [this](const HttpRequest& request) { return Route(request); },
       [this](const HttpRequest& request, const HttpResponse& response) { Log(request, response); });

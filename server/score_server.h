@@ -24,6 +24,7 @@ struct ServerSettings {
   size_t maxPerAddress = 64;      // connections held at once from one address
   int timeoutSeconds = 5;         // for a request to arrive whole, and for its answer to go out
   int idleSeconds = 10;           // a connection without a request is closed after it
+  int threads = 1;                // event loops the connections are dealt out to
   std::string webFolder;          // served to GET requests (the game's web build); empty: none
   TrustedProxies trustedProxies;  // whose X-Forwarded-For names the client
 };

@@ -1,7 +1,9 @@
 // Reading zintaro-scored's command line.
 #include "server_options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <thread>
 
 #include "score_service.h"
 
@@ -11,6 +13,8 @@ namespace {
 
 constexpr const char* kDefaultGame = "Zintaro";
 constexpr long kMaxConnections = 1000000;
+constexpr unsigned kMostDefaultThreads = 16;
+constexpr long kMostThreads = 64;
 
 std::optional<long> ParseNumber(const std::string& text, long low, long high) {
   long value = 0;
@@ -40,6 +44,10 @@ bool ParseListen(const std::string& text, ServerOptions& options) {
 
 }  // namespace
 
+int DefaultThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostDefaultThreads));
+}
+
 std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
                                           std::string& error) {
   ServerOptions options;
@@ -55,7 +63,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
     }
     if (flag != "--db" && flag != "--listen" && flag != "--game" && flag != "--rate" &&
         flag != "--max-connections" && flag != "--max-per-address" &&
-        flag != "--trust-proxy" && flag != "--web") {
+        flag != "--trust-proxy" && flag != "--web" && flag != "--threads") {
       error = "unknown option " + flag;
       return std::nullopt;
     }
@@ -86,6 +94,13 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
         return std::nullopt;
       }
       options.ratePerMinute = static_cast<int>(*rate);
+    } else if (flag == "--threads") {
+      const std::optional<long> threads = ParseNumber(value, 1, kMostThreads);
+      if (!threads) {
+        error = "--threads takes a number of event loops from 1 to " + std::to_string(kMostThreads);
+        return std::nullopt;
+      }
+      options.threads = static_cast<int>(*threads);
     } else if (flag == "--trust-proxy") {
       if (!options.trustedProxies.Add(value)) {
         error = "--trust-proxy takes an address or a network such as 10.0.0.0/8, not " + value;
@@ -113,7 +128,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
 std::string Usage() {
   return "usage: zintaro-scored --db FILE|URI [--listen ADDR:PORT] [--game ID]... [--rate N]\n"
          "                      [--max-connections N] [--max-per-address N]\n"
-         "                      [--trust-proxy CIDR]... [--web DIR]\n"
+         "                      [--threads N] [--trust-proxy CIDR]... [--web DIR]\n"
          "  --db FILE              the SQLite file of the score tables (created when missing)\n"
          "  --db postgresql://...  a PostgreSQL database (a libpq URI) that several servers share\n"
          "  --listen ADDR:PORT     where to take requests (default 127.0.0.1:8080; port 0 picks one)\n"
@@ -121,6 +136,8 @@ std::string Usage() {
          "  --rate N               submissions a minute taken from one address (default 30)\n"
          "  --max-connections N    connections held at once; more are answered busy (default 16384)\n"
          "  --max-per-address N    connections held at once from one address (default 64)\n"
+         "  --threads N            event loops that share the connections (default one a core,\n"
+         "                         at most 16; 1 answers every connection on one thread)\n"
          "  --trust-proxy CIDR     a reverse proxy whose X-Forwarded-For names the client;\n"
          "                         repeat for more (default none: the header is ignored)\n"
          "  --web DIR              also serve the files of DIR (the game's web build, build-web)\n"

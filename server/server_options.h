@@ -10,6 +10,10 @@
 
 namespace zintaro::server {
 
+// Event loops when none are asked for: one a core, but no more than the connections of one
+// machine's clients keep busy.
+int DefaultThreads();
+
 struct ServerOptions {
   std::string database;
   std::string host = "127.0.0.1";  // nothing is exposed unless asked for
@@ -18,6 +22,7 @@ struct ServerOptions {
   int ratePerMinute = 30;
   size_t maxConnections = 16384;
   size_t maxPerAddress = 64;
+  int threads = DefaultThreads();  // event loops; one a core, up to a few
   TrustedProxies trustedProxies;  // none: X-Forwarded-For is never read
   std::string webFolder;  // --web: the game's web build, served beside the script
   bool help = false;

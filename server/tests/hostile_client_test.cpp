@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -213,6 +214,97 @@ TEST_F(IdleClients, OneAddressCannotHoldMoreThanItsShareOfConnections) {
   EXPECT_FALSE(first.Closed());
   // Another address is not touched by any of it.
   ExpectUnharmed("crowded address");
+}
+
+// Connections opened together from several threads, so that the server deals them out to all
+// its loops at once, each from the address its index picks.
+using Crowd = std::vector<std::unique_ptr<RawConnection>>;
+
+Crowd ConnectTogether(int port, size_t count, const std::function<std::string(size_t)>& from) {
+  constexpr size_t kThreads = 8;
+  Crowd crowd(count);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (size_t i = t; i < count; i += kThreads) {
+        crowd[i] = std::make_unique<RawConnection>(port, from(i).c_str());
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return crowd;
+}
+
+// How many of the crowd the server keeps open, once it has closed all it is going to; a
+// generous wait, since the closing is the server's to do at its own pace.
+size_t StillOpen(Crowd& crowd, size_t expected) {
+  const auto count = [&] {
+    size_t open = 0;
+    for (const std::unique_ptr<RawConnection>& connection : crowd) {
+      connection->Replies(1, 0);
+      if (!connection->Closed()) ++open;
+    }
+    return open;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (count() > expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // Any closing still on its way shows in a moment.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return count();
+}
+
+class CrowdedAddress : public HostileClients {
+  ServerSettings Settings() override {
+    ServerSettings settings = testing::TestSettings();
+    settings.maxPerAddress = 3;
+    return settings;
+  }
+};
+
+TEST_F(CrowdedAddress, KeepsItsShareAcrossTheLoopsWhenItsConnectionsArriveTogether) {
+  Crowd crowd = ConnectTogether(server->Port(), 32, [](size_t) { return "127.0.0.2"; });
+  for (const std::unique_ptr<RawConnection>& connection : crowd) {
+    ASSERT_TRUE(connection->Connected());
+  }
+  // Each newcomer took the place of one that waited longest; the last three are left.
+  ASSERT_EQ(StillOpen(crowd, 3), 3u);
+  for (const std::unique_ptr<RawConnection>& connection : crowd) {
+    if (connection->Closed()) continue;
+    ASSERT_TRUE(connection->Send(Request(FetchTarget())));
+    const std::vector<Reply> replies = connection->Replies(1);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].status, 200);
+  }
+  ExpectUnharmed("crowded address");
+}
+
+TEST(CrowdedServer, HoldsNoMoreConnectionsThanItsCapAcrossTheLoops) {
+  TempDir dir;
+  ServerSettings settings = testing::TestSettings();
+  settings.maxConnections = 8;
+  settings.idleSeconds = 30;  // the held ones stay until the test lets them go
+  LoopbackServer server(dir.File("scores.db"), settings);
+  ASSERT_TRUE(server.Ready());
+  {
+    // Each from an address of its own, so only the cap on all of them turns any away.
+    Crowd crowd = ConnectTogether(server.Port(), 40, [](size_t i) {
+      return "127.0.1." + std::to_string(i + 1);
+    });
+    for (const std::unique_ptr<RawConnection>& connection : crowd) {
+      ASSERT_TRUE(connection->Connected());
+    }
+    EXPECT_EQ(StillOpen(crowd, 8), 8u);
+  }
+  // Once they have gone the server serves again; a slot frees a moment after its connection
+  // closes.
+  int status = 0;
+  for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    status = Post(server.Port(), FetchTarget()).status;
+  }
+  EXPECT_EQ(status, 200);
 }
 
 }  // namespace

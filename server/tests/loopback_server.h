@@ -63,6 +63,9 @@ inline ServerSettings TestSettings() {
   settings.service.checkAddend = kAddend;
   settings.ratePerMinute = 1000000;
   settings.timeoutSeconds = 2;
+  // Several loops, as a server on a machine of several cores runs: every guarantee is tested
+  // with connections dealt out among them.
+  settings.threads = 4;
   return settings;
 }
 
