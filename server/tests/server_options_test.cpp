@@ -14,11 +14,13 @@ TEST(ParseOptions, ReadsAFullCommandLineAndKeepsSafeDefaults) {
   EXPECT_EQ(defaults->port, 8080);
   EXPECT_EQ(defaults->games, std::vector<std::string>{"Zintaro"});
   EXPECT_EQ(defaults->ratePerMinute, 30);
+  EXPECT_GE(defaults->threads, 1);
+  EXPECT_LE(defaults->threads, 16);
 
   const auto full = ParseOptions({"--listen", "[::1]:0", "--db", "/var/lib/s.db", "--game", "A",
                                   "--game", "B-2", "--rate", "120", "--max-connections", "50",
                                   "--max-per-address", "4", "--trust-proxy", "10.0.0.0/8",
-                                  "--trust-proxy", "::1"},
+                                  "--trust-proxy", "::1", "--threads", "3"},
                                  error);
   ASSERT_TRUE(full) << error;
   EXPECT_EQ(full->database, "/var/lib/s.db");
@@ -28,6 +30,7 @@ TEST(ParseOptions, ReadsAFullCommandLineAndKeepsSafeDefaults) {
   EXPECT_EQ(full->ratePerMinute, 120);
   EXPECT_EQ(full->maxConnections, 50u);
   EXPECT_EQ(full->maxPerAddress, 4u);
+  EXPECT_EQ(full->threads, 3);
   EXPECT_FALSE(full->trustedProxies.Empty());
   EXPECT_TRUE(defaults->trustedProxies.Empty()) << "no proxy is trusted unless named";
 }
@@ -47,6 +50,8 @@ TEST(ParseOptions, RefusesWrongCommandLines) {
       {"--db", "s.db", "--max-connections", "-1"},
       {"--db", "s.db", "--max-connections", "2000000"},
       {"--db", "s.db", "--max-per-address", "0"},
+      {"--db", "s.db", "--threads", "0"},
+      {"--db", "s.db", "--threads", "65"},
       {"--db", "s.db", "--game", "two words"},
       {"--db", "s.db", "--game", "a&b=c"},
       {"--db", "s.db", "--trust-proxy", "10.0.0.0/33"},
