@@ -7,8 +7,10 @@
 # lost).
 #
 #   bench/score_server_load.sh BUILD_DIR
-#   SECONDS_EACH=10 CLIENTS=32 SUBMIT_CLIENTS=256 INSTANCES=2 THREADS=4 \
+#   SECONDS_EACH=10 CLIENTS=32 SUBMIT_CLIENTS=256 INSTANCES=2 THREADS=4 SERVER_THREADS=1 \
 #     bench/score_server_load.sh build
+#
+# SERVER_THREADS is each server's --threads (its own default, one a core, when unset).
 #
 # Submissions run with more clients: each waits for a durable commit, so what one server keeps a
 # second is the submissions in flight over a commit's time, and a busy disk's commit takes
@@ -22,6 +24,7 @@ clients=${CLIENTS:-32}
 submit_clients=${SUBMIT_CLIENTS:-256}
 instances=${INSTANCES:-2}
 threads=${THREADS:-4}
+server_threads=${SERVER_THREADS:-}
 scored=$build/zintaro-scored
 cluster_script=$here/../server/tests/postgres_cluster.sh
 settings=$build/generated/score_settings.h
@@ -59,7 +62,7 @@ start_server() {
   local port
   port=$(free_port)
   "$scored" --db "$1" --listen "127.0.0.1:$port" --rate 1000000 --trust-proxy 127.0.0.1 \
-    --max-per-address 16384 2>>"$work/scored.log" &
+    --max-per-address 16384 ${server_threads:+--threads "$server_threads"} 2>>"$work/scored.log" &
   pids+=($!)
   for _ in $(seq 100); do
     curl -sf "http://127.0.0.1:$port/healthz" >/dev/null 2>&1 && { ports+=("$port"); return; }
@@ -112,8 +115,10 @@ print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM submissions").f
   fi
 }
 
-printf "%s clients for fetches, %s for submissions, %s s a run, wrk with up to %s threads a server\n\n" \
+printf "%s clients for fetches, %s for submissions, %s s a run, wrk with up to %s threads a server\n" \
   "$clients" "$submit_clients" "$seconds" "$threads"
+printf "each server with %s event loops; load average %s\n\n" "${server_threads:-its default}" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf "%-36s %9s %9s %9s\n" "" "req/s" "p50 ms" "p99 ms"
 
 run_store() {  # kind, database, count of servers
