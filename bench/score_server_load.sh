@@ -7,7 +7,8 @@
 # lost).
 #
 #   bench/score_server_load.sh BUILD_DIR
-#   SECONDS_EACH=10 CLIENTS=32 SUBMIT_CLIENTS=256 INSTANCES=2 THREADS=4 bench/score_server_load.sh build
+#   SECONDS_EACH=10 CLIENTS=32 SUBMIT_CLIENTS=256 INSTANCES=2 THREADS=4 \
+#     bench/score_server_load.sh build
 #
 # Submissions run with more clients: each waits for a durable commit, so what one server keeps a
 # second is the submissions in flight over a commit's time, and a busy disk's commit takes
@@ -26,7 +27,8 @@ cluster_script=$here/../server/tests/postgres_cluster.sh
 settings=$build/generated/score_settings.h
 
 for tool in wrk nginx; do
-  command -v "$tool" >/dev/null || { echo "$0: $tool is not installed (make bench-server installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null ||
+    { echo "$0: $tool is not installed (make bench-server installs it)" >&2; exit 1; }
 done
 ZINTARO_CHECK_MULTIPLIER=$(sed -n 's/.*kCheckMultiplier = \(-\?[0-9]*\);/\1/p' "$settings")
 ZINTARO_CHECK_ADDEND=$(sed -n 's/.*kCheckAddend = \(-\?[0-9]*\);/\1/p' "$settings")
@@ -44,7 +46,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for name in fetch submit static; do cat "$here/load/report.lua" "$here/load/$name.lua" > "$work/$name.lua"; done
+for name in fetch submit static; do
+  cat "$here/load/report.lua" "$here/load/$name.lua" > "$work/$name.lua"
+done
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -101,7 +105,8 @@ row() {  # label, then drive's six figures
 
 stored() {  # how many submissions the database holds
   if [ "$1" = sqlite ]; then
-    python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM submissions").fetchone()[0])' "$2"
+    python3 -c 'import sqlite3, sys
+print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM submissions").fetchone()[0])' "$2"
   else
     "$pg_bin/psql" -X -q -t -A -d "$2" -c "SELECT count(*) FROM submissions"
   fi
@@ -115,17 +120,22 @@ run_store() {  # kind, database, count of servers
   local kind=$1 database=$2 count=$3
   ports=()
   for _ in $(seq "$count"); do start_server "$database"; done
+  local path=/highscorescript/highscore.asp
+  local script=http://127.0.0.1:${ports[0]}$path
   # A table of ten to fetch, as a busy game's is.
   for i in $(seq 10); do
-    curl -sf -X POST -d OK "http://127.0.0.1:${ports[0]}/highscorescript/highscore.asp?game=Zintaro&init=SEED$i&score=$((i * 1000))&special=$(check $((i * 1000)))" >/dev/null
+    local score=$((i * 1000))
+    curl -sf -X POST -d OK \
+      "$script?game=Zintaro&init=SEED$i&score=$score&special=$(check $score)" >/dev/null
   done
-  curl -sf -X POST -d OK "http://127.0.0.1:${ports[0]}/highscorescript/highscore.asp?game=Zintaro" > "$work/table.txt"
-  read -r rps p50 p99 ok no err < <(drive "$clients" "$work/fetch.lua" /highscorescript/highscore.asp "${ports[@]}")
+  curl -sf -X POST -d OK "$script?game=Zintaro" > "$work/table.txt"
+  read -r rps p50 p99 ok no err < <(drive "$clients" "$work/fetch.lua" "$path" "${ports[@]}")
   row "fetch, $kind, $count server(s)" "$rps" "$p50" "$p99" "(refused $no, errors $err)"
   fetch_rps=$rps
   local before after
   before=$(stored "$kind" "$database")
-  read -r rps p50 p99 ok no err < <(drive "$submit_clients" "$work/submit.lua" /highscorescript/highscore.asp "${ports[@]}")
+  read -r rps p50 p99 ok no err < <(drive "$submit_clients" "$work/submit.lua" "$path" \
+    "${ports[@]}")
   after=$(stored "$kind" "$database")
   local lost=$(( ok - (after - before) ))
   [ "$lost" -lt 0 ] && lost=0
@@ -181,7 +191,10 @@ http {
 CONF
   nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" -g "daemon off;" &
   local nginx=$!
-  for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/table.txt" >/dev/null 2>&1 && break; sleep 0.05; done
+  for _ in $(seq 100); do
+    curl -sf "http://127.0.0.1:$port/table.txt" >/dev/null 2>&1 && break
+    sleep 0.05
+  done
   read -r rps p50 p99 ok no err < <(drive "$clients" "$work/static.lua" /table.txt "$port")
   kill "$nginx"
   wait "$nginx" 2>/dev/null || true

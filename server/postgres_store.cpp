@@ -199,7 +199,8 @@ void IgnoreNotice(void*, const char*) {}
 // return once each.
 class Link {
  public:
-  Link(std::string uriValue, LogSink logValue) : uri(std::move(uriValue)), log(std::move(logValue)) {}
+  Link(std::string uriValue, LogSink logValue)
+      : uri(std::move(uriValue)), log(std::move(logValue)) {}
 
   const std::string& Uri() const { return uri; }
 

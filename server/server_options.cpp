@@ -112,8 +112,8 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,
 
 std::string Usage() {
   return "usage: zintaro-scored --db FILE|URI [--listen ADDR:PORT] [--game ID]... [--rate N]\n"
-         "                      [--max-connections N] [--max-per-address N] [--trust-proxy CIDR]...\n"
-         "                      [--web DIR]\n"
+         "                      [--max-connections N] [--max-per-address N]\n"
+         "                      [--trust-proxy CIDR]... [--web DIR]\n"
          "  --db FILE              the SQLite file of the score tables (created when missing)\n"
          "  --db postgresql://...  a PostgreSQL database (a libpq URI) that several servers share\n"
          "  --listen ADDR:PORT     where to take requests (default 127.0.0.1:8080; port 0 picks one)\n"

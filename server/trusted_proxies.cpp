@@ -92,8 +92,9 @@ std::string TrustedProxies::ClientOf(const std::string& peer,
     std::string_view list = *header;
     while (!list.empty()) {
       const size_t comma = list.rfind(',');
-      const std::string_view item = Trim(comma == std::string_view::npos ? list : list.substr(comma + 1));
-      list = comma == std::string_view::npos ? std::string_view() : list.substr(0, comma);
+      const bool last = comma == std::string_view::npos;
+      const std::string_view item = Trim(last ? list : list.substr(comma + 1));
+      list = last ? std::string_view() : list.substr(0, comma);
       const std::optional<Address> previous = Parse(item);
       if (!previous) return Text(*hop);
       hop = previous;

@@ -24,7 +24,8 @@ class TrustedProxies {
   // the nearest last) are walked from the nearest hop back while the hops are trusted; the
   // first hop that is not is the client. A hop that is no address ends the walk at the one
   // that passed it on. From any other peer the header is ignored.
-  std::string ClientOf(const std::string& peer, const std::vector<std::string_view>& forwardedFor) const;
+  std::string ClientOf(const std::string& peer,
+                       const std::vector<std::string_view>& forwardedFor) const;
 
  private:
   // An address as 16 bytes, an IPv4 one in its IPv4-mapped IPv6 form.

@@ -15,6 +15,7 @@ function request()
     string.format("/highscorescript/highscore.asp?game=Zintaro&init=B%dN%d&score=%d&special=%d",
       id, sent, score, check),
     {["Content-Type"] = "text/plain",
-     ["X-Forwarded-For"] = string.format("10.%d.%d.%d", id % 256, math.floor(player / 256), player % 256)},
+     ["X-Forwarded-For"] = string.format("10.%d.%d.%d", id % 256, math.floor(player / 256),
+                                         player % 256)},
     "OK")
 end

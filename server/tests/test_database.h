@@ -56,7 +56,9 @@ inline std::vector<std::string> QueryColumn(const std::string& uri, const std::s
   if (PQstatus(connection) == CONNECTION_OK) {
     PGresult* result = PQexec(connection, sql.c_str());
     if (PQresultStatus(result) == PGRES_TUPLES_OK) {
-      for (int row = 0; row < PQntuples(result); ++row) column.push_back(PQgetvalue(result, row, 0));
+      for (int row = 0; row < PQntuples(result); ++row) {
+        column.push_back(PQgetvalue(result, row, 0));
+      }
     }
     PQclear(result);
   }
@@ -108,7 +110,9 @@ class TestDatabase {
 
   bool Available() const { return kind == StoreKind::Sqlite || postgres->Made(); }
   // What --db takes.
-  std::string Name() const { return kind == StoreKind::Sqlite ? dir.File("scores.db") : postgres->Uri(); }
+  std::string Name() const {
+    return kind == StoreKind::Sqlite ? dir.File("scores.db") : postgres->Uri();
+  }
 
  private:
   StoreKind kind;
@@ -147,7 +151,8 @@ class PrivateCluster {
 
  private:
   bool Script(const std::string& verb) {
-    const std::string command = std::string(ZINTARO_POSTGRES_CLUSTER_SCRIPT) + " " + verb + " " + folder;
+    const std::string command =
+        std::string(ZINTARO_POSTGRES_CLUSTER_SCRIPT) + " " + verb + " " + folder;
     return std::system(command.c_str()) == 0;
   }
 

@@ -45,7 +45,8 @@ TEST(TrustedProxies, ReadsForwardedForOnlyAsFarAsTrustedHopsVouch) {
 TEST(TrustedProxies, TakesNetworksAndAddressesOnly) {
   TrustedProxies proxies;
   EXPECT_TRUE(proxies.Empty());
-  for (const char* good : {"127.0.0.1", "0.0.0.0/0", "10.0.0.0/8", "::1", "2001:db8::/32", "::/0"}) {
+  for (const char* good :
+       {"127.0.0.1", "0.0.0.0/0", "10.0.0.0/8", "::1", "2001:db8::/32", "::/0"}) {
     EXPECT_TRUE(proxies.Add(good)) << good;
   }
   for (const char* bad : {"", "/8", "10.0.0.0/33", "::/129", "10.0.0.0/-1", "10.0.0.0/8x", "proxy",
