@@ -98,6 +98,38 @@ TEST(ScoreStore, RefusesADatabaseItCannotReachOrThatALaterServerMade) {
   EXPECT_FALSE(ScoreStore::Open(database.Uri()));
 }
 
+TEST(ScoreStore, BringsTheFirstVersionsPostgresTablesUpToDateKeepingTheirRows) {
+  testing::PostgresDatabase database;
+  if (!database.Made()) GTEST_SKIP() << testing::kNoCluster;
+  // The tables as the first version of the server left them, with two submissions and an
+  // allowance in them.
+  ASSERT_TRUE(testing::RunSql(
+      database.Uri(),
+      "CREATE TABLE schema_version (version integer NOT NULL);"
+      "INSERT INTO schema_version VALUES (1);"
+      "CREATE TABLE submissions (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+      " game text NOT NULL, name text NOT NULL, score integer NOT NULL,"
+      " submitted_at bigint NOT NULL);"
+      "CREATE INDEX submissions_by_rank ON submissions (game, score DESC, id DESC);"
+      "CREATE UNLOGGED TABLE allowances (address text PRIMARY KEY,"
+      " tokens double precision NOT NULL, updated timestamptz NOT NULL);"
+      "CREATE FUNCTION take_allowances(addresses text[], wanted integer[],"
+      " per_minute double precision) RETURNS SETOF integer LANGUAGE sql AS 'SELECT 0';"
+      "INSERT INTO submissions (game, name, score, submitted_at)"
+      " VALUES ('Zintaro', 'OLD', 500, 1), ('Zintaro', 'OLDER', 900, 1);"
+      "INSERT INTO allowances VALUES ('10.0.0.1', 1, now())"));
+  const std::unique_ptr<ScoreStore> store = ScoreStore::Open(database.Uri());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(testing::QueryColumn(database.Uri(), "SELECT version FROM schema_version"),
+            std::vector<std::string>{"2"});
+  EXPECT_EQ(store->Best("Zintaro"), (std::vector<ScoreEntry>{{900, "OLDER"}, {500, "OLD"}}));
+  ASSERT_TRUE(store->Submit("Zintaro", "NEW", 700, 2));
+  EXPECT_EQ(store->Count("Zintaro"), 3);
+  // The address keeps what it had left, one of three, and refills from there.
+  EXPECT_EQ(store->OpenAllowances(3)->Take({{"10.0.0.1", 3}, {"10.0.0.2", 1}}),
+            (std::vector<int>{1, 1}));
+}
+
 TEST(ScoreStore, TellsAPostgresUriFromAFile) {
   EXPECT_TRUE(ScoreStore::IsPostgresUri("postgresql://scores@db.example/scores"));
   EXPECT_TRUE(ScoreStore::IsPostgresUri("postgres:///scores"));
