@@ -31,7 +31,8 @@ class WholeGamePlayer : public platform::HeadlessPlatform {
   void Attach(const GameApp& game) { app = &game; }
 
   const std::string& Script() const { return script; }
-  // One 64-bit FNV-1a digest of the pixels of every presented frame, in order.
+  // One 64-bit FNV-1a digest of the pixels of every presented frame, in order, taken four
+  // pixels at a time.
   const std::vector<uint64_t>& FrameDigests() const { return digests; }
   // Levels the player saw started, lost ones again included.
   uint32_t LevelsPlayed() const { return levelsPlayed; }
@@ -39,11 +40,16 @@ class WholeGamePlayer : public platform::HeadlessPlatform {
 
   void EndDraw() override {
     HeadlessPlatform::EndDraw();
+    // Four pixels a step keeps a whole game's worth of digests quick, under the sanitizers too.
+    const std::vector<uint16_t>& pixels = Display();
     uint64_t digest = 14695981039346656037ull;
-    for (const uint16_t pixel : Display()) {
-      digest = (digest ^ (pixel & 0xFF)) * 1099511628211ull;
-      digest = (digest ^ (pixel >> 8)) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 4 <= pixels.size(); i += 4) {
+      const uint64_t four = uint64_t{pixels[i]} | uint64_t{pixels[i + 1]} << 16 |
+                            uint64_t{pixels[i + 2]} << 32 | uint64_t{pixels[i + 3]} << 48;
+      digest = (digest ^ four) * 1099511628211ull;
     }
+    for (; i < pixels.size(); ++i) digest = (digest ^ pixels[i]) * 1099511628211ull;
     digests.push_back(digest);
   }
 

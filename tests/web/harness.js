@@ -128,14 +128,82 @@ async function settle(page, quietMs = 400, timeoutMs = 10000) {
   return last;
 }
 
-// A left click on pixel (x, y) of the picture, wherever the page has put and scaled it.
-async function clickPicture(page, x, y) {
+// The middle of pixel (x, y) of the picture in the page's coordinates, wherever the page has put
+// and scaled it.
+async function pagePoint(page, x, y) {
   const box = await page.evaluate(() => {
     const rect = document.getElementById('canvas').getBoundingClientRect();
     return {left: rect.left, top: rect.top, width: rect.width, height: rect.height};
   });
-  await page.mouse.click(box.left + (x + 0.5) * box.width / width,
-                         box.top + (y + 0.5) * box.height / height);
+  return {x: box.left + (x + 0.5) * box.width / width,
+          y: box.top + (y + 0.5) * box.height / height};
+}
+
+// A left click on pixel (x, y) of the picture.
+async function clickPicture(page, x, y) {
+  const point = await pagePoint(page, x, y);
+  await page.mouse.click(point.x, point.y);
+}
+
+// The mouse moved to pixel (x, y) of the picture, no button held.
+async function movePicture(page, x, y) {
+  const point = await pagePoint(page, x, y);
+  await page.mouse.move(point.x, point.y);
+}
+
+// On a board at rest: clicks over it until one takes a group, which the score line above the
+// board shows (the board is the browser's clock's, so where the groups lie is not known).
+// Whether one did.
+async function takeAGroup(page) {
+  const scoreLine = (picture) => picture.slice(0, width * 4 * 14);
+  const board = await settle(page);
+  for (let y = 40; y < height; y += 24) {
+    for (let x = 12; x < width; x += 24) {
+      await clickPicture(page, x, y);
+      if (differingPixels(scoreLine(await settle(page)), scoreLine(board)) > 0) return true;
+    }
+  }
+  return false;
+}
+
+// What IndexedDB holds of the stored file `name` (its bytes as an array, or null), and the same
+// record taken out of it: the page keeps its data folder in the database named after the folder.
+function storedFile(page, name) {
+  return storedFileRecord(page, name, false);
+}
+
+function forgetStoredFile(page, name) {
+  return storedFileRecord(page, name, true);
+}
+
+function storedFileRecord(page, name, remove) {
+  return page.evaluate((name, remove) => new Promise((resolve, reject) => {
+    const opening = indexedDB.open('/data');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const db = opening.result;
+      const store = db.transaction('FILE_DATA', remove ? 'readwrite' : 'readonly')
+                        .objectStore('FILE_DATA');
+      const key = '/data/' + name;
+      const request = remove ? store.delete(key) : store.get(key);
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        db.close();
+        const record = request.result;
+        resolve(record && record.contents ? Array.from(record.contents) : null);
+      };
+    };
+  }), name, remove);
+}
+
+// Waits until IndexedDB holds `name` and `accept` takes its bytes; gives them, or null.
+async function waitForStoredFile(page, name, accept = () => true, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const bytes = await storedFile(page, name);
+    if ((bytes && accept(bytes)) || Date.now() > end) return bytes;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 // A game folder for the headless twin: the built resources and nothing stored yet.
@@ -164,13 +232,16 @@ function runTwin(lines, folder = twinFolder(), env = {}) {
   return shots;
 }
 
-// Steps of a walk through the screens: the key the page gets, the same key for the twin, and
-// the name of the picture that follows once the screen has settled; a fourth element holds
-// twin commands run between the key and the frames (a real-time sleep for the network).
+// Steps of a walk through the screens: the key the page gets, the same key for the twin (a
+// key's name, or a twin command of its own such as "escape"), and the name of the picture that
+// follows once the screen has settled; a fourth element holds twin commands run between the key
+// and the frames (a real-time sleep for the network).
 function twinSteps(steps) {
   const lines = ['wait 10'];
-  for (const [, key, shot, extra] of steps)
-    lines.push('key ' + key, ...(extra || []), 'wait 100', 'shot ' + shot);
+  for (const [, key, shot, extra] of steps) {
+    const command = /^[a-z]/.test(key) ? key : 'key ' + key;
+    lines.push(command, ...(extra || []), 'wait 100', 'shot ' + shot);
+  }
   return lines;
 }
 
@@ -193,5 +264,6 @@ async function walk(page, steps, shots, assert) {
 module.exports = {
   webBuild, nativeBuild, width, height, startServer, startStaticServer, launchBrowser, openPage,
   readCanvas, decodePng, differingPixels, waitForPicture, twinFolder, runTwin, twinSteps,
-  firstPicture, walk, settle, clickPicture,
+  firstPicture, walk, settle, pagePoint, clickPicture, movePicture, takeAGroup, storedFile,
+  forgetStoredFile, waitForStoredFile,
 };

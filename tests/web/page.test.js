@@ -12,7 +12,7 @@ const kSteps = [
   ['Enter', 'Action', 'menu'],  // skips the intro
   ['ArrowDown', 'Down', 'moved'],
   ['Enter', 'Action', 'options'],
-  ['F1', 'Left Menu', 'back'],
+  ['Escape', 'escape', 'back'],  // DONE, as the desktop's Escape is on the options
   ['ArrowDown', 'Down', 'help1'],
   ['ArrowDown', 'Down', 'help2'],
   ['ArrowDown', 'Down', 'help3'],
@@ -33,6 +33,28 @@ after(async () => {
   if (browser) await browser.close();
   if (server) await server.stop();
 });
+
+// Runs `test` on the page opened afresh in a browser context of its own (so with nothing
+// stored), then asks that the page reported no console errors.
+async function onFreshPage(test) {
+  const context = await browser.createBrowserContext();
+  try {
+    const {page, errors} = await h.openPage(context, url);
+    await test(page);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+}
+
+// From the page's first picture through the intro and NEW GAME to a board at rest.
+async function startGame(page) {
+  await h.firstPicture(page);
+  await page.keyboard.press('Enter');  // skips the intro
+  await h.settle(page);
+  await page.keyboard.press('Enter');  // NEW GAME
+  await h.settle(page);
+}
 
 describe('the page', () => {
   let context;
@@ -95,9 +117,7 @@ describe('the page', () => {
 
 describe('the keys', () => {
   it('are the game\'s only where the map or a typed letter makes them so', async () => {
-    const context = await browser.createBrowserContext();
-    try {
-      const {page, errors} = await h.openPage(context, url);
+    await onFreshPage(async (page) => {
       await h.firstPicture(page);
       // Whether the page keeps each key from the browser, as the key's default is prevented.
       const kept = await page.evaluate(() => {
@@ -121,69 +141,117 @@ describe('the keys', () => {
       assert.equal(await page.evaluate(() => Boolean(Module.zintaroSound)), false);
       await page.keyboard.press('Enter');
       assert.equal(await page.evaluate(() => Module.zintaroSound.context.sampleRate), 8000);
-      assert.deepEqual(errors, []);
-    } finally {
-      await context.close();
-    }
+    });
   });
 });
 
 describe('the pointer', () => {
   it('takes a group with a click on the board', async () => {
-    const context = await browser.createBrowserContext();
-    try {
-      const {page, errors} = await h.openPage(context, url);
+    await onFreshPage(async (page) => {
+      await startGame(page);
+      assert.ok(await h.takeAGroup(page), 'no click took a group');
+    });
+  });
+
+  it('chooses the menu row it hovers over, only when it moves', async () => {
+    // OPTIONS reached by a finger and then by the mouse, each time NEW GAME chosen again with a
+    // key; then HIGHSCORES, where the mouse stands once the page has been laid out anew under
+    // it and moves.
+    const shots = h.runTwin(['wait 10', 'key Action', 'wait 100', 'shot menu',
+                             'move 88 125', 'wait 100', 'shot hovered', 'key Up', 'wait 100',
+                             'shot keyed', 'move 88 150', 'wait 100', 'shot moved']);
+    await onFreshPage(async (page) => {
+      const expect = async (shot) => assert.equal(
+          await h.waitForPicture(page, await h.decodePng(page, shots[shot])), 0,
+          `pixels unlike the twin's "${shot}"`);
       await h.firstPicture(page);
-      await page.keyboard.press('Enter');  // skips the intro
-      await h.settle(page);
-      await page.keyboard.press('Enter');  // NEW GAME
-      const board = await h.settle(page);
-      // The score line above the board shows 0 until a group is taken. The board is the
-      // browser's clock's, so the clicks go over it until one lands on a group.
-      const scoreLine = (picture) => picture.slice(0, h.width * 4 * 14);
-      let taken = false;
-      for (let y = 40; y < h.height && !taken; y += 24) {
-        for (let x = 12; x < h.width && !taken; x += 24) {
-          await h.clickPicture(page, x, y);
-          const after = await h.settle(page);
-          taken = h.differingPixels(scoreLine(after), scoreLine(board)) > 0;
-        }
+      await page.keyboard.press('Enter');
+      await expect('menu');
+      await page.evaluate(() => addEventListener('mousemove', (event) => {
+        window.lastMove = {clientX: event.clientX, clientY: event.clientY,
+                           screenX: event.screenX, screenY: event.screenY};
+      }, true));
+      // A touch beside the rows does nothing; dragged onto OPTIONS it chooses it.
+      const touched = await h.pagePoint(page, 2, 200);
+      const options = await h.pagePoint(page, 88, 125);
+      await page.touchscreen.touchStart(touched.x, touched.y);
+      await page.touchscreen.touchMove(options.x, options.y);
+      await expect('hovered');
+      await page.touchscreen.touchEnd();
+      await page.keyboard.press('ArrowUp');
+      await expect('keyed');
+      // Elsewhere on the row: a pointer that comes to where the last one left moves nothing.
+      await h.movePicture(page, 60, 125);
+      await expect('hovered');
+      await page.keyboard.press('ArrowUp');
+      await expect('keyed');
+      // A lower page puts the picture higher under the pointer at rest: (60, 150) there. The
+      // move a browser reports after such a change moves nothing; a real one does.
+      await page.setViewport({width: 800, height: 500});
+      await page.waitForFunction(
+          () => document.getElementById('canvas').getBoundingClientRect().top === 30,
+          {timeout: 5000});
+      const replay = (shift) => page.evaluate((shift) => {
+        const move = {...window.lastMove, bubbles: true};
+        move.screenX += shift;
+        document.getElementById('canvas').dispatchEvent(new MouseEvent('mousemove', move));
+      }, shift);
+      await replay(0);
+      assert.equal(h.differingPixels(await h.settle(page),
+                                     await h.decodePng(page, shots.keyed)), 0);
+      await replay(1);
+      await expect('moved');
+    });
+  });
+});
+
+describe('a new highscore', () => {
+  it('takes the name typed on the keyboard and stores it', async () => {
+    await onFreshPage(async (page) => {
+      await startGame(page);
+      assert.ok(await h.takeAGroup(page), 'no click took a group');
+      // 1 ends the level with its points; then QUIT GAME from the pause menu asks for a name.
+      for (const key of ['Digit1', 'Backspace', 'ArrowDown', 'Enter']) {
+        await page.keyboard.press(key);
+        await h.settle(page);
       }
-      assert.ok(taken, 'no click took a group');
-      assert.deepEqual(errors, []);
-    } finally {
-      await context.close();
-    }
+      await page.keyboard.type('Zo 7');
+      await page.keyboard.press('F1');  // DONE
+      // The name of the best entry follows the last name given, 16 bytes each.
+      const name = (bytes) => String.fromCharCode(...bytes.slice(16, 32)).split('\0')[0];
+      const stored = await h.waitForStoredFile(page, 'highscores.dat',
+                                               (bytes) => name(bytes) === 'ZO 7');
+      assert.ok(stored, 'no highscores.dat in IndexedDB');
+      assert.equal(name(stored), 'ZO 7');
+      assert.ok(stored[32] + 256 * stored[33] > 0, 'the entry has no score');
+    });
   });
 });
 
 describe('the end of the game', () => {
   it('leaves a line on the page instead of the picture', async () => {
-    const context = await browser.createBrowserContext();
-    try {
-      const {page, errors} = await h.openPage(context, url);
+    await onFreshPage(async (page) => {
       await h.firstPicture(page);
       await page.keyboard.press('Enter');  // skips the intro
       await h.settle(page);
       await page.keyboard.press('Escape');  // on the main menu: the game ends
       await page.waitForFunction(() => !document.getElementById('canvas'), {timeout: 10000});
       assert.match(await page.evaluate(() => document.body.innerText), /Reload the page/);
-      assert.deepEqual(errors, []);
-    } finally {
-      await context.close();
-    }
+    });
   });
 });
 
 describe('the stored files', () => {
+  // A setting changed on the options screen, which replaces settings.dat when it is left.
+  const change = [
+    ['Enter', 'Action', 'menu'],
+    ['ArrowDown', 'Down', 'moved'],
+    ['Enter', 'Action', 'options'],
+    ['F2', 'Right Menu', 'changed'],
+    ['F1', 'Left Menu', 'back'],
+  ];
+
   it('keep a changed setting across a reload', async () => {
-    const change = [
-      ['Enter', 'Action', 'menu'],
-      ['ArrowDown', 'Down', 'moved'],
-      ['Enter', 'Action', 'options'],
-      ['F2', 'Right Menu', 'changed'],
-      ['F1', 'Left Menu', 'back'],
-    ];
     const reopen = [
       ['Enter', 'Action', 'menu'],
       ['ArrowDown', 'Down', 'moved'],
@@ -192,17 +260,43 @@ describe('the stored files', () => {
     const folder = h.twinFolder();
     const before = h.runTwin(h.twinSteps(change), folder);
     const afterReload = h.runTwin(h.twinSteps(reopen), folder);
-    const context = await browser.createBrowserContext();
-    try {
-      const {page, errors} = await h.openPage(context, url);
+    await onFreshPage(async (page) => {
       await h.walk(page, change, before, assert);
       // Leaving the options replaced settings.dat, which stores the folder in IndexedDB.
       await page.waitForFunction(() => Module.zintaroStored > 0, {timeout: 10000});
       await page.reload({waitUntil: 'load'});
       await h.walk(page, reopen, afterReload, assert);
-      assert.deepEqual(errors, []);
-    } finally {
-      await context.close();
-    }
+    });
   });
+
+  // The page hidden (another tab, the browser minimised) or left stores the whole folder again,
+  // so a file IndexedDB did not get is there afterwards.
+  const kHidings = {
+    visibilitychange: () => {
+      Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+      Object.defineProperty(document, 'hidden', {value: true, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    },
+    pagehide: () => dispatchEvent(new PageTransitionEvent('pagehide', {persisted: true})),
+  };
+  for (const [event, hide] of Object.entries(kHidings)) {
+    it(`are stored on ${event}`, async () => {
+      const shots = h.runTwin(h.twinSteps(change));
+      await onFreshPage(async (page) => {
+        await h.walk(page, change, shots, assert);
+        const settings = await h.waitForStoredFile(page, 'settings.dat');
+        assert.ok(settings, 'leaving the options stored no settings.dat');
+        // Once every store the change began has ended, IndexedDB loses the file.
+        let stores = -1;
+        while (stores !== await page.evaluate(() => Module.zintaroStored)) {
+          stores = await page.evaluate(() => Module.zintaroStored);
+          await new Promise((resolve) => setTimeout(resolve, 300));
+        }
+        await h.forgetStoredFile(page, 'settings.dat');
+        assert.equal(await h.storedFile(page, 'settings.dat'), null);
+        await page.evaluate(hide);
+        assert.deepEqual(await h.waitForStoredFile(page, 'settings.dat'), settings);
+      });
+    });
+  }
 });

@@ -240,7 +240,10 @@ int WebPlatform::OnMouse(int type, const EmscriptenMouseEvent* event, void* self
   const auto x = static_cast<double>(event->targetX);
   const auto y = static_cast<double>(event->targetY);
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-    machine.Pen(Message::Type::PenMove, x, y);
+    // A page laid out anew under a pointer at rest (a resize, the picture's new scale) hears a
+    // move too; only a pointer that moved on the screen counts.
+    if (machine.PointerMoved(event->screenX, event->screenY))
+      machine.Pen(Message::Type::PenMove, x, y);
     return false;
   }
   const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
@@ -262,13 +265,24 @@ int WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* event, void* self
   const Message::Type pen = type == EMSCRIPTEN_EVENT_TOUCHSTART ? Message::Type::PenDown
                             : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Message::Type::PenMove
                                                                  : Message::Type::PenUp;
+  auto& machine = *static_cast<WebPlatform*>(self);
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& touch = event->touches[i];
     if (!touch.isChanged) continue;
-    static_cast<WebPlatform*>(self)->Pen(pen, static_cast<double>(touch.targetX),
-                                         static_cast<double>(touch.targetY));
+    // A finger pressing harder or turning reports a move where it stands.
+    const bool moved = machine.PointerMoved(touch.screenX, touch.screenY);
+    if (pen != Message::Type::PenMove || moved)
+      machine.Pen(pen, static_cast<double>(touch.targetX), static_cast<double>(touch.targetY));
     break;
   }
+  return true;
+}
+
+bool WebPlatform::PointerMoved(long screenX, long screenY) {
+  if (pointerKnown && screenX == pointerX && screenY == pointerY) return false;
+  pointerKnown = true;
+  pointerX = screenX;
+  pointerY = screenY;
   return true;
 }
 

@@ -70,6 +70,8 @@ class WebPlatform : public Platform {
   // A press, a release or a move at a point of the canvas, in the page's CSS pixels; nothing
   // outside the picture.
   void Pen(Message::Type type, double x, double y);
+  // Whether the pointer stands elsewhere on the screen than when last heard of; remembers where.
+  bool PointerMoved(long screenX, long screenY);
   void Focus(bool gained);
   void Show();
 
@@ -87,6 +89,9 @@ class WebPlatform : public Platform {
   bool inputOpen = false;
   bool suspended = false;
   bool focused = true;
+  bool pointerKnown = false;
+  long pointerX = 0;  // where the pointer was last heard of, on the screen
+  long pointerY = 0;
   std::vector<uint16_t> display;
   std::vector<uint32_t> colours;  // the canvas's bytes of each RGB565 colour
   std::vector<uint32_t> rgba;     // the picture as the canvas takes it
