@@ -2,10 +2,11 @@
 //
 // Every connection is a small record on one loop's thread, which the acceptor hands it to in
 // turn: it costs no thread while it waits, reads into a buffer its loop shares until bytes
-// arrive, and holds only what it has read of the one request it is on. The caps on connections
-// and on what requests still arriving hold are counted for all loops together. A complete request goes to a worker; the connection reads nothing
-// more until its answer is written, so pipelined requests are answered one by one in order and
-// a client that does not read its answers stops being read. Each phase has its deadline.
+// arrive, and holds only what it has read of the one request it is on. A complete request goes
+// to a worker; the connection reads nothing more until its answer is written, so pipelined
+// requests are answered one by one in order and a client that does not read its answers stops
+// being read. Each phase has its deadline. The caps on connections and on what requests still
+// arriving hold are counted for all loops together.
 #include "http_server.h"
 
 #include <boost/asio.hpp>

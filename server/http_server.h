@@ -36,9 +36,9 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest& request)>;
 // Gives the answer to one request later, from any thread, once.
 using HttpReply = std::function<void(HttpResponse response)>;
 
-// Runs on the thread of the request's event loop first, for answers that need no waiting: it answers through
-// reply (at once, or later once what it waits for is done, without holding the thread), or
-// returns false to leave the request to the handler on a worker.
+// Runs on the thread of the request's event loop first, for answers that need no waiting: it
+// answers through reply (at once, or later once what it waits for is done, without holding the
+// thread), or returns false to leave the request to the handler on a worker.
 using HttpFrontHandler = std::function<bool(const HttpRequest& request, const HttpReply& reply)>;
 
 // Hears of every answer sent, refusals of unreadable requests among them (their request holds
