@@ -7,23 +7,24 @@
 # lost).
 #
 #   bench/score_server_load.sh BUILD_DIR
-#   SECONDS_EACH=10 CLIENTS=32 SUBMIT_CLIENTS=256 INSTANCES=2 THREADS=4 SERVER_THREADS=1 \
+#   SECONDS_EACH=10 CLIENTS=64 SUBMIT_CLIENTS=256 INSTANCES=2 THREADS=8 SERVER_THREADS=1 \
 #     bench/score_server_load.sh build
 #
 # SERVER_THREADS is each server's --threads (its own default, one a core, when unset).
 #
-# Submissions run with more clients: each waits for a durable commit, so what one server keeps a
-# second is the submissions in flight over a commit's time, and a busy disk's commit takes
-# milliseconds.
+# Fetches run with 64 clients on 8 threads: with 32 on 4, nginx with a worker a core was no
+# faster than with one, so the client was what was measured. Submissions run with more clients:
+# each waits for a durable commit, so what one server keeps a second is the submissions in
+# flight over a commit's time, and a busy disk's commit takes milliseconds.
 set -euo pipefail
 
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${SECONDS_EACH:-10}
-clients=${CLIENTS:-32}
+clients=${CLIENTS:-64}
 submit_clients=${SUBMIT_CLIENTS:-256}
 instances=${INSTANCES:-2}
-threads=${THREADS:-4}
+threads=${THREADS:-8}
 server_threads=${SERVER_THREADS:-}
 scored=$build/zintaro-scored
 cluster_script=$here/../server/tests/postgres_cluster.sh
@@ -117,7 +118,7 @@ print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM submissions").f
 
 printf "%s clients for fetches, %s for submissions, %s s a run, wrk with up to %s threads a server\n" \
   "$clients" "$submit_clients" "$seconds" "$threads"
-printf "each server with %s event loops; load average %s\n\n" "${server_threads:-its default}" \
+printf "event loops a server (--threads): %s; load average %s\n\n" "${server_threads:-default}" \
   "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf "%-36s %9s %9s %9s\n" "" "req/s" "p50 ms" "p99 ms"
 
@@ -165,8 +166,9 @@ else
   echo "(PostgreSQL is not installed: its runs are left out)"
 fi
 
-# nginx serving the same bytes: with one worker process, as one server is one event loop, and
-# with a worker for each core, as it is set up by default.
+# nginx serving the same bytes: with one worker process, as a server with one event loop is
+# (SERVER_THREADS=1), and with a worker for each core, as it is set up by default and as a
+# server's loops are by default.
 mkdir -p "$work/nginx/root"
 cp "$work/table.txt" "$work/nginx/root/table.txt"
 chmod -R a+rX "$work/nginx"
