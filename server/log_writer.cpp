@@ -16,15 +16,19 @@ LogWriter::~LogWriter() {
 }
 
 void LogWriter::Write(std::string line) {
+  bool first = false;
   {
     std::lock_guard lock(mutex);
     if (waiting.size() >= maxWaiting) {
       ++dropped;
       return;
     }
+    // The writer sleeps only with nothing waiting, and a line that finds others waiting
+    // follows one that woke it: only the first of a batch needs to wake it.
+    first = waiting.empty();
     waiting.push_back(std::move(line));
   }
-  ready.notify_one();
+  if (first) ready.notify_one();
 }
 
 void LogWriter::Run() {

@@ -40,6 +40,14 @@ void Header(std::string& out, const char* name, const char* type, const char* he
 }  // namespace
 
 void ServerMetrics::Answered(std::string_view route, int status, std::string_view reason) {
+  if (status == 200) {
+    const auto known = std::find(kRoutes.begin(), kRoutes.end(), route);
+    if (known != kRoutes.end()) {
+      answered[static_cast<size_t>(known - kRoutes.begin())].fetch_add(1,
+                                                                       std::memory_order_relaxed);
+      return;
+    }
+  }
   std::lock_guard lock(mutex);
   ++requests[{std::string(route), status}];
   if (status == 200) return;
@@ -52,38 +60,51 @@ void ServerMetrics::Answered(std::string_view route, int status, std::string_vie
 void ServerMetrics::Took(std::chrono::steady_clock::duration time) {
   const double taken = std::chrono::duration<double>(time).count();
   const auto bound = std::lower_bound(kBuckets.begin(), kBuckets.end(), taken);
-  std::lock_guard lock(mutex);
-  ++buckets[static_cast<size_t>(bound - kBuckets.begin())];
-  seconds += taken;
-  ++timed;
+  buckets[static_cast<size_t>(bound - kBuckets.begin())].fetch_add(1, std::memory_order_relaxed);
+  const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(time).count();
+  nanoseconds.fetch_add(static_cast<uint64_t>(std::max<int64_t>(spent, 0)),
+                        std::memory_order_relaxed);
 }
 
 std::string ServerMetrics::Text(size_t connections, uint64_t storeErrors) const {
-  std::lock_guard lock(mutex);
+  std::map<std::pair<std::string, int>, uint64_t> all;
+  std::map<std::string, uint64_t> refused;
+  {
+    std::lock_guard lock(mutex);
+    all = requests;
+    refused = refusals;
+  }
+  for (size_t i = 0; i < kRoutes.size(); ++i) {
+    const uint64_t count = answered[i].load(std::memory_order_relaxed);
+    if (count > 0) all[{std::string(kRoutes[i]), 200}] += count;
+  }
   std::string out;
   Header(out, "zintaro_requests_total", "counter", "Answers sent, by route and status.");
-  for (const auto& [key, count] : requests) {
+  for (const auto& [key, count] : all) {
     out += "zintaro_requests_total{route=\"" + Label(key.first) + "\",status=\"" +
            std::to_string(key.second) + "\"} " + std::to_string(count) + "\n";
   }
   Header(out, "zintaro_refusals_total", "counter", "Requests refused, by reason.");
-  for (const auto& [reason, count] : refusals) {
+  for (const auto& [reason, count] : refused) {
     out += "zintaro_refusals_total{reason=\"" + Label(reason) + "\"} " + std::to_string(count) +
            "\n";
   }
   Header(out, "zintaro_request_duration_seconds", "histogram",
          "Time from a request's arrival at its route to its answer.");
+  // The count is the buckets' sum, so that the page agrees with itself while answers go out.
   uint64_t cumulative = 0;
   for (size_t i = 0; i < kBuckets.size(); ++i) {
-    cumulative += buckets[i];
+    cumulative += buckets[i].load(std::memory_order_relaxed);
     out += "zintaro_request_duration_seconds_bucket{le=\"" + Number(kBuckets[i]) + "\"} " +
            std::to_string(cumulative) + "\n";
   }
-  cumulative += buckets.back();
+  cumulative += buckets.back().load(std::memory_order_relaxed);
+  const double seconds =
+      static_cast<double>(nanoseconds.load(std::memory_order_relaxed)) / 1e9;
   out += "zintaro_request_duration_seconds_bucket{le=\"+Inf\"} " + std::to_string(cumulative) +
          "\n";
   out += "zintaro_request_duration_seconds_sum " + Number(seconds) + "\n";
-  out += "zintaro_request_duration_seconds_count " + std::to_string(timed) + "\n";
+  out += "zintaro_request_duration_seconds_count " + std::to_string(cumulative) + "\n";
   Header(out, "zintaro_store_errors_total", "counter",
          "Store operations that failed (the database unreachable or refusing).");
   out += "zintaro_store_errors_total " + std::to_string(storeErrors) + "\n";

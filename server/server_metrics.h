@@ -29,12 +29,21 @@ class ServerMetrics {
   static constexpr std::array<double, 12> kBuckets = {0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005,
                                                       0.01,   0.025,   0.05,   0.1,   0.5,    2.5};
 
+  // The routes whose answers are counted on every loop at once; any other goes to the map.
+  static constexpr std::array<std::string_view, 5> kRoutes = {"fetch", "submit", "healthz",
+                                                              "metrics", "other"};
+
+  // Answers with status 200 and the times are relaxed counters, so that the loops answering
+  // at once never wait for one another; a page read while answers go out may be a few counts
+  // behind, as it would be a moment earlier.
+  std::array<std::atomic<uint64_t>, kRoutes.size()> answered{};
+  std::array<std::atomic<uint64_t>, kBuckets.size() + 1> buckets{};  // the last: above all
+  std::atomic<uint64_t> nanoseconds{0};
+
+  // Refusals, rarer and with their reasons, and answers of other routes.
   mutable std::mutex mutex;
   std::map<std::pair<std::string, int>, uint64_t> requests;
   std::map<std::string, uint64_t> refusals;
-  std::array<uint64_t, kBuckets.size() + 1> buckets{};  // the last is above every bound
-  double seconds = 0;
-  uint64_t timed = 0;
 };
 
 }  // namespace zintaro::server

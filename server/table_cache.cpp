@@ -8,10 +8,12 @@ namespace zintaro::server {
 TableCache::TableCache(ScoreStore& storeValue) : store(storeValue) {}
 
 std::shared_ptr<const std::string> TableCache::Ready(const std::string& game) {
-  std::lock_guard lock(mutex);
-  const auto found = replies.find(game);
-  return found != replies.end() ? found->second : nullptr;
+  const std::shared_ptr<const Replies> now = published.load();
+  const auto found = now->find(game);
+  return found != now->end() ? found->second : nullptr;
 }
+
+void TableCache::Publish() { published.store(std::make_shared<const Replies>(replies)); }
 
 std::shared_ptr<const std::string> TableCache::Reply(const std::string& game) {
   if (std::shared_ptr<const std::string> ready = Ready(game)) return ready;
@@ -38,7 +40,10 @@ uint64_t TableCache::Mark() {
 void TableCache::Put(const std::string& game, std::shared_ptr<const std::string> reply,
                      uint64_t mark) {
   std::lock_guard lock(mutex);
-  if (heard && changes == mark) replies[game] = std::move(reply);
+  if (heard && changes == mark) {
+    replies[game] = std::move(reply);
+    Publish();
+  }
 }
 
 void TableCache::Kept(const GameTables& tables, uint64_t mark) {
@@ -54,12 +59,14 @@ void TableCache::Kept(const GameTables& tables, uint64_t mark) {
   }
   // A fetch that read before these tables were kept must not put its older reply back.
   ++changes;
+  Publish();
 }
 
 void TableCache::Changed(const std::string& game) {
   std::lock_guard lock(mutex);
   replies.erase(game);
   ++changes;
+  Publish();
 }
 
 void TableCache::Watching(bool heardNow) {
@@ -67,6 +74,7 @@ void TableCache::Watching(bool heardNow) {
   heard = heardNow;
   replies.clear();
   ++changes;
+  Publish();
 }
 
 }  // namespace zintaro::server

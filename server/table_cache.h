@@ -1,6 +1,7 @@
 // The replies to fetches, kept ready per game and made anew only when the table changed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,13 +33,21 @@ class TableCache : public ChangeWatcher {
   void Watching(bool heard) override;
 
  private:
+  using Replies = std::map<std::string, std::shared_ptr<const std::string>, std::less<>>;
+
   // Takes a reply read after the mark unless something changed since.
   void Put(const std::string& game, std::shared_ptr<const std::string> reply, uint64_t mark);
+
+  // After every change to replies, under the mutex: what Ready reads from now on.
+  void Publish();
 
   ScoreStore& store;
   std::mutex mutex;
   std::mutex readMutex;  // one reader of a missing table at a time; the rest wait for its reply
-  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> replies;
+  Replies replies;
+  // A copy of replies that is never changed once published, so that the loops answering
+  // fetches read it at once without the mutex.
+  std::atomic<std::shared_ptr<const Replies>> published{std::make_shared<const Replies>()};
   // Counts every change heard or made; a reply read before the latest one may be stale.
   uint64_t changes = 0;
   bool heard = false;  // nothing is kept while other servers' changes could go unheard

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace zintaro::server {
 namespace {
@@ -61,6 +63,32 @@ TEST(LogWriter, DropsWhatAStalledLogCannotTakeAndSaysHowMuch) {
   EXPECT_EQ(buffer.str(),
             "first\nline 0\nline 1\nline 2\n"
             "7 log lines dropped: they came faster than the log took them\n");
+}
+
+TEST(LogWriter, KeepsEveryLineAndEachWritersOrderWhenManyWriteAtOnce) {
+  std::ostringstream out;
+  constexpr int kWriters = 4, kLines = 2000;
+  {
+    LogWriter writer(out, kWriters * kLines);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&writer, w] {
+        for (int i = 0; i < kLines; ++i) writer.Write(std::to_string(w) + " " + std::to_string(i));
+      });
+    }
+    for (std::thread& thread : writers) thread.join();
+  }
+  std::istringstream lines(out.str());
+  std::vector<int> next(kWriters, 0);
+  int w = 0, i = 0, count = 0;
+  while (lines >> w >> i) {
+    ASSERT_GE(w, 0);
+    ASSERT_LT(w, kWriters);
+    EXPECT_EQ(i, next[static_cast<size_t>(w)]) << "writer " << w;
+    next[static_cast<size_t>(w)] = i + 1;
+    ++count;
+  }
+  EXPECT_EQ(count, kWriters * kLines);
 }
 
 }  // namespace
