@@ -142,36 +142,38 @@ bool WebPlatform::OpenDisplay() {
   return displayOpen;
 }
 
+namespace {
+
+// Hands the page's input events to the platform, or takes them back when `self` is null: one
+// list, so that opening and closing the input always cover the same events.
+void ListenToInput(WebPlatform* self, em_key_callback_func key, em_mouse_callback_func mouse,
+                   em_touch_callback_func touch, em_focus_callback_func focus,
+                   em_visibilitychange_callback_func visibility) {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, true, key);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, true, key);
+  emscripten_set_mousedown_callback(kCanvas, self, true, mouse);
+  emscripten_set_mouseup_callback(kCanvas, self, true, mouse);
+  emscripten_set_mousemove_callback(kCanvas, self, true, mouse);
+  emscripten_set_touchstart_callback(kCanvas, self, true, touch);
+  emscripten_set_touchmove_callback(kCanvas, self, true, touch);
+  emscripten_set_touchend_callback(kCanvas, self, true, touch);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, true, focus);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, true, focus);
+  emscripten_set_visibilitychange_callback(self, true, visibility);
+}
+
+}  // namespace
+
 bool WebPlatform::OpenInput() {
   if (!displayOpen) return false;
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKey);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKey);
-  emscripten_set_mousedown_callback(kCanvas, this, true, OnMouse);
-  emscripten_set_mouseup_callback(kCanvas, this, true, OnMouse);
-  emscripten_set_mousemove_callback(kCanvas, this, true, OnMouse);
-  emscripten_set_touchstart_callback(kCanvas, this, true, OnTouch);
-  emscripten_set_touchmove_callback(kCanvas, this, true, OnTouch);
-  emscripten_set_touchend_callback(kCanvas, this, true, OnTouch);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnFocus);
-  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnFocus);
-  emscripten_set_visibilitychange_callback(this, true, OnVisibility);
+  ListenToInput(this, OnKey, OnMouse, OnTouch, OnFocus, OnVisibility);
   inputOpen = true;
   return true;
 }
 
 void WebPlatform::CloseInput() {
   if (!inputOpen) return;
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-  emscripten_set_mousedown_callback(kCanvas, nullptr, true, nullptr);
-  emscripten_set_mouseup_callback(kCanvas, nullptr, true, nullptr);
-  emscripten_set_mousemove_callback(kCanvas, nullptr, true, nullptr);
-  emscripten_set_touchstart_callback(kCanvas, nullptr, true, nullptr);
-  emscripten_set_touchmove_callback(kCanvas, nullptr, true, nullptr);
-  emscripten_set_touchend_callback(kCanvas, nullptr, true, nullptr);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-  emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
+  ListenToInput(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   inputOpen = false;
 }
 
