@@ -1,8 +1,8 @@
 // Connections, timers and answers of the HTTP layer, on a few Boost.Asio event loops.
 //
 // Every connection is a small record on one loop's thread, which the acceptor hands it to in
-// turn: it costs no thread while it waits, reads into a buffer its loop shares until bytes
-// arrive, and holds only what it has read of the one request it is on. A complete request goes
+// turn: it costs no thread while it waits, reads into a few bytes of its own and on into a
+// buffer its loop shares, and holds only what it has read of the one request it is on. A complete request goes
 // to a worker; the connection reads nothing more until its answer is written, so pipelined
 // requests are answered one by one in order and a client that does not read its answers stops
 // being read. Each phase has its deadline. The caps on connections and on what requests still
@@ -32,6 +32,8 @@ using ErrorCode = boost::system::error_code;
 // Bytes of a connection's input not yet read as a request: pipelined requests wait here while
 // the one before them is answered.
 constexpr size_t kMaxPending = 16384;
+// Bytes each connection reads into by itself; more go on into its loop's scratch.
+constexpr size_t kInbox = 256;
 // After a last answer the server stops sending and reads what the client still sends, so that
 // closing with unread input (which resets the connection) does not throw the answer away
 // before the client has read it: a client that sent megabytes of headers at once still reads
@@ -177,7 +179,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void Start() { Advance(); }
   void Advance(std::string_view fresh = {});
   void Read();
-  void OnReadable(const ErrorCode& error);
+  void OnRead(const ErrorCode& error, size_t got, size_t room);
+  void OnReadable(const ErrorCode& error);  // while lingering
   void Serve();
   void Answer(const HttpRequest& request, const HttpResponse& response);
   void OnWritten(const ErrorCode& error);
@@ -210,6 +213,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::atomic<Phase> sharedPhase{Phase::Idle};
   std::atomic<Clock::rep> sharedSince{since.time_since_epoch().count()};
   RequestReader reader;
+  std::array<char, kInbox> inbox{};  // what a fetch sends fits, in one read
   std::string pending;
   std::string out;
   bool peerDone = false;  // the client has shut its side: no more requests will come
@@ -294,18 +298,32 @@ void Connection::Advance(std::string_view fresh) {
   Read();
 }
 
+// The loop's own wait reads into the connection's few bytes of inbox: a wait that only asks
+// whether the socket is readable has the system watch it anew each time, one call more for
+// every request, and a read that found the socket empty once more costs another. A request
+// that fills the inbox reads on into the scratch behind it.
 void Connection::Read() {
   if (waiting) return;
-  // Input may be waiting from before, which the loop would not be told of again: read first.
-  ErrorCode error;
-  const size_t room = std::min(kMaxPending - pending.size(), loop.scratch.size());
-  const size_t got = socket.read_some(asio::buffer(loop.scratch.data(), room), error);
-  if (error == asio::error::would_block || error == asio::error::try_again) {
-    waiting = true;
-    socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const ErrorCode& e) {
-      self->waiting = false;
-      self->OnReadable(e);
-    });
+  waiting = true;
+  const size_t room = std::min(kMaxPending - pending.size(), inbox.size());
+  socket.async_read_some(asio::buffer(inbox.data(), room),
+                         [self = shared_from_this(), room](const ErrorCode& error, size_t got) {
+                           self->waiting = false;
+                           self->OnRead(error, got, room);
+                         });
+}
+
+void Connection::OnRead(const ErrorCode& error, size_t got, size_t room) {
+  if (phase == Phase::Closed) return;
+  if (phase != Phase::Idle && phase != Phase::Reading) {
+    // A refusal is going out or went out, and the connection ends after it: what arrives now
+    // is drained, never read as a request.
+    lingered += got;
+    if (error || lingered > kMaxLingerBytes) {
+      Close();
+    } else if (phase == Phase::Lingering) {
+      Drain();
+    }
     return;
   }
   if (error == asio::error::eof) {
@@ -314,7 +332,21 @@ void Connection::Read() {
     Close();
     return;
   }
-  Advance(std::string_view(loop.scratch.data(), got));
+  if (got < room || peerDone) {
+    Advance(std::string_view(inbox.data(), got));
+    return;
+  }
+  std::copy_n(inbox.data(), got, loop.scratch.data());
+  const size_t more = std::min(kMaxPending - pending.size(), loop.scratch.size()) - got;
+  ErrorCode failed;
+  const size_t extra = socket.read_some(asio::buffer(loop.scratch.data() + got, more), failed);
+  if (failed == asio::error::eof) {
+    peerDone = true;
+  } else if (failed && failed != asio::error::would_block && failed != asio::error::try_again) {
+    Close();
+    return;
+  }
+  Advance(std::string_view(loop.scratch.data(), got + (failed ? 0 : extra)));
 }
 
 void Connection::OnReadable(const ErrorCode& error) {
@@ -323,11 +355,7 @@ void Connection::OnReadable(const ErrorCode& error) {
     Close();
     return;
   }
-  if (phase == Phase::Lingering) {
-    Drain();
-  } else {
-    Read();
-  }
+  Drain();
 }
 
 void Connection::Serve() {

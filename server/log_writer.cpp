@@ -32,6 +32,7 @@ void LogWriter::Write(std::string line) {
 }
 
 void LogWriter::Run() {
+  std::string text;
   std::unique_lock lock(mutex);
   for (;;) {
     ready.wait(lock, [this] { return !waiting.empty() || dropped > 0 || stopping; });
@@ -41,9 +42,19 @@ void LogWriter::Run() {
     const size_t lost = dropped;
     dropped = 0;
     lock.unlock();
-    for (const std::string& line : lines) out << line << '\n';
-    if (lost > 0) out << lost << " log lines dropped: they came faster than the log took them\n";
-    out << std::flush;
+    // The batch goes out as one piece: an unbuffered stream (the standard error) would make a
+    // system call of every line and its end otherwise.
+    text.clear();
+    for (const std::string& line : lines) {
+      text += line;
+      text += '\n';
+    }
+    if (lost > 0) {
+      text += std::to_string(lost);
+      text += " log lines dropped: they came faster than the log took them\n";
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
     lock.lock();
   }
 }
