@@ -121,6 +121,7 @@ struct HttpCore {
   const HttpSettings settings;
   const HttpHandler handler;
   HttpFrontHandler front;
+  HttpTurnDone turnDone;
   const HttpLogger logger;
   std::vector<std::unique_ptr<HttpLoop>> loops;  // the first also accepts
   std::optional<tcp::acceptor> acceptor;
@@ -143,6 +144,15 @@ struct HttpLoop {
   void Adopt(std::shared_ptr<Connection> connection);
   void BeginStop();
   void Forget(Connection& connection);
+  // An answer went out: the turn's end is told of once, after the handlers waiting now.
+  void Answered() {
+    if (turnEndAhead || !core.turnDone) return;
+    turnEndAhead = true;
+    asio::post(io, [this] {
+      turnEndAhead = false;
+      core.turnDone();
+    });
+  }
 
   HttpCore& core;
   const HttpSettings& settings;
@@ -151,7 +161,8 @@ struct HttpLoop {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> kept;
   std::unordered_map<Connection*, std::shared_ptr<Connection>> connections;
   bool stopping = false;
-  std::array<char, 16384> scratch{};  // every read lands here first
+  bool turnEndAhead = false;
+  std::array<char, 16384> scratch{};  // reads beyond a connection's inbox, and lingering ones
 };
 
 namespace {
@@ -189,7 +200,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void Linger();
   void Drain();
   void Close();
-  void Arm(Clock::duration after);
+  void Arm(Clock::duration after);  // the phase's deadline from now
+  void SetTimer(Clock::time_point at);
   void OnTimeout();
   void Account();
   // False when the connection was evicted meanwhile: it is closed soon, and answers nothing.
@@ -222,14 +234,33 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool waiting = false;   // a wait for input is under way
   size_t held = 0;
   size_t lingered = 0;
-  unsigned generation = 0;  // a timer armed before the latest change of phase is stale
+  Clock::time_point deadline = Clock::time_point::max();  // max: none
+  Clock::time_point timerAt = Clock::time_point::max();   // when the timer goes off; max: unset
+  unsigned generation = 0;  // a timer set before the latest setting is stale
 };
 
+// Only the deadline moves with each phase. The timer is set anew when the deadline comes
+// before it, and otherwise goes off when it was set for and is set on to the deadline from
+// there: a connection that asks again and again moves its timer once in a while, not twice a
+// request.
 void Connection::Arm(Clock::duration after) {
+  deadline = Clock::now() + after;
+  if (deadline < timerAt) SetTimer(deadline);
+}
+
+void Connection::SetTimer(Clock::time_point at) {
   const unsigned armed = ++generation;
-  timer.expires_after(after);
+  timerAt = at;
+  timer.expires_at(at);
   timer.async_wait([self = shared_from_this(), armed](const ErrorCode& error) {
-    if (!error && armed == self->generation && self->phase != Phase::Closed) self->OnTimeout();
+    if (error || armed != self->generation || self->phase == Phase::Closed) return;
+    self->timerAt = Clock::time_point::max();
+    if (self->deadline == Clock::time_point::max()) return;
+    if (Clock::now() < self->deadline) {
+      self->SetTimer(self->deadline);
+    } else {
+      self->OnTimeout();
+    }
   });
 }
 
@@ -363,8 +394,7 @@ void Connection::Serve() {
     Close();
     return;
   }
-  ++generation;  // no deadline while the request is being answered
-  timer.cancel();
+  deadline = Clock::time_point::max();  // none while the request is being answered
   auto request = std::make_shared<HttpRequest>(reader.Take());
   request->peer = peer;
   Account();
@@ -392,6 +422,7 @@ void Connection::Answer(const HttpRequest& request, const HttpResponse& response
     return;
   }
   loop.core.Log(request, response);
+  loop.Answered();
   Arm(std::chrono::seconds(loop.settings.requestSeconds));
   asio::async_write(socket, asio::buffer(out),
                     [self = shared_from_this()](const ErrorCode& error, size_t) {
@@ -734,6 +765,8 @@ bool HttpServer::Run() {
 }
 
 void HttpServer::SetFront(HttpFrontHandler front) { core->front = std::move(front); }
+
+void HttpServer::SetTurnDone(HttpTurnDone done) { core->turnDone = std::move(done); }
 
 size_t HttpServer::OpenConnections() const { return core->open; }
 

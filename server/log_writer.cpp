@@ -16,18 +16,28 @@ LogWriter::~LogWriter() {
 }
 
 void LogWriter::Write(std::string line) {
+  std::vector<std::string> one;
+  one.push_back(std::move(line));
+  WriteAll(one);
+}
+
+void LogWriter::WriteAll(std::vector<std::string>& lines) {
   bool first = false;
   {
     std::lock_guard lock(mutex);
-    if (waiting.size() >= maxWaiting) {
-      ++dropped;
-      return;
-    }
-    // The writer sleeps only with nothing waiting, and a line that finds others waiting
-    // follows one that woke it: only the first of a batch needs to wake it.
+    // The writer sleeps only with nothing waiting, and lines that find others waiting follow
+    // ones that woke it: only the first of a batch needs to wake it.
     first = waiting.empty();
-    waiting.push_back(std::move(line));
+    for (std::string& line : lines) {
+      if (waiting.size() >= maxWaiting) {
+        ++dropped;
+      } else {
+        waiting.push_back(std::move(line));
+      }
+    }
+    first = first && !waiting.empty();
   }
+  lines.clear();
   if (first) ready.notify_one();
 }
 
