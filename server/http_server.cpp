@@ -2,11 +2,11 @@
 //
 // Every connection is a small record on one loop's thread, which the acceptor hands it to in
 // turn: it costs no thread while it waits, reads into a few bytes of its own and on into a
-// buffer its loop shares, and holds only what it has read of the one request it is on. A complete request goes
-// to a worker; the connection reads nothing more until its answer is written, so pipelined
-// requests are answered one by one in order and a client that does not read its answers stops
-// being read. Each phase has its deadline. The caps on connections and on what requests still
-// arriving hold are counted for all loops together.
+// buffer its loop shares, and holds only what it has read of the one request it is on. A
+// complete request goes to a worker; the connection reads nothing more until its answer is
+// written, so pipelined requests are answered one by one in order and a client that does not
+// read its answers stops being read. Each phase has its deadline. The caps on connections and
+// on what requests still arriving hold are counted for all loops together.
 #include "http_server.h"
 
 #include <boost/asio.hpp>
