@@ -135,6 +135,7 @@ struct NameCase {
   const char* lastName;
   std::vector<KeyCode> keys;
   const char* stored;
+  const char* typed = "";  // on the keyboard, after the keys
 };
 
 class StoredName : public ::testing::TestWithParam<NameCase> {};
@@ -148,6 +149,7 @@ TEST_P(StoredName, ReachesTheFileOnDone) {
   harness.Reach<HighscoresScreen>(ScreenId::Highscores);
   harness.FramesUntilIdle();
   for (KeyCode key : c.keys) harness.Key(key);
+  for (const char* typed = c.typed; *typed != '\0'; ++typed) harness.App().Typed(*typed);
   harness.Key(KeyCode::LeftMenu);
   harness.FinishSwitch<Screen>();
   const HighscoreTable stored = StoredTable(harness);
@@ -169,7 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                                {K::Key2, K::Key3, K::Key4, K::Key5, K::Key6, K::Key7, K::Key8,
                                 K::Key9, K::Key2, K::Key3, K::Key4, K::Key5, K::Key6, K::Key7,
                                 K::Key8, K::Key9},
-                               "ADGJMPTWADGJMPW"}));
+                               "ADGJMPTWADGJMPW"},
+                      // Spaces after the name are no part of it; a field of spaces is empty.
+                      NameCase{"", {}, "ZO", "ZO  "},
+                      NameCase{"", {K::Key2, K::Key2}, "B A", " A "},
+                      NameCase{"ZED", {}, "ZED", "   "},
+                      NameCase{"", {}, "AAAAAAAAAAAAAAA", " "},
+                      NameCase{"ZED  ", {}, "ZED"}));
 
 }  // namespace
 }  // namespace zintaro
