@@ -45,6 +45,8 @@ class GameApp : public Application {
   KeyCode ContextKey(uint32_t virtualKey) override;
   // The current screen keeps what would be lost (a game in play is saved), then the loop ends.
   void Close() override;
+  // The current screen is still, no fade runs and no sound plays.
+  bool Still() const override;
 
   // Write the options (the settings and the aids) and the highscore table to their files in the
   // data folder. False, with the failure reported to the machine, when a file could not be
