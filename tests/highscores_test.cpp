@@ -84,9 +84,11 @@ TEST(Highscores, ANewEntryShowsTheFieldOnItsRowAndTakesATypedName) {
   harness.Key(KeyCode::Key2);
   EXPECT_TRUE(harness.Frame());
   int32_t quiet = 0;
-  while (!harness.Frame() && quiet < 100) ++quiet;
+  // Not still while the pending letter waits: the loop must keep counting frames for it.
+  while (!screen->Still() && !harness.Frame() && quiet < 100) ++quiet;
   EXPECT_EQ(quiet, 30);
   EXPECT_TRUE(harness.TextAt(18, RowY(3), "B_", kHighlightColour));
+  EXPECT_TRUE(screen->Still());
   harness.Key(KeyCode::Key3);
   harness.Key(KeyCode::Key6);
   harness.Key(KeyCode::Key6);

@@ -17,6 +17,7 @@ class HelpScreen : public Screen {
 
   void Enter() override;
   void Frame() override;
+  bool Still() const override { return !repaint; }
   void KeyDown(KeyCode code) override;
   // Escape leaves as DONE does.
   KeyCode ContextKey(uint32_t virtualKey) const override;

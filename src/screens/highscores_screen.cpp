@@ -49,6 +49,10 @@ void HighscoresScreen::Closing() {
   tableHandled = true;
 }
 
+bool HighscoresScreen::Still() const {
+  return !repaint && !(nameField.Enabled() && nameField.Pending());
+}
+
 void HighscoresScreen::Frame() {
   // Ticks every frame so that a pending letter is fixed after the pause without any key.
   const bool fixed = nameField.Tick();
