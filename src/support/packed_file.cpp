@@ -180,7 +180,9 @@ Comparison Compare(const Key& a, const Key& b) {
 }
 
 // Node numbers: 0 is none, 1 to 4095 are window positions, and the holder of the root uses its
-// larger link only.
+// larger link only. They fit 16 bits, so that the tree and the window together stay within the
+// first level of the data cache.
+using NodeNumber = uint16_t;
 constexpr uint32_t kNone = 0;
 constexpr uint32_t kRootHolder = kWindowSize;
 
@@ -190,15 +192,22 @@ constexpr std::size_t kSmaller = 0;
 constexpr std::size_t kLarger = 1;
 
 struct Node {
-  uint32_t parent;
-  std::array<uint32_t, 2> child;
+  NodeNumber parent;
+  std::array<NodeNumber, 2> child;
 };
+
+// The strings that start with the same two bytes, a bucket, lie side by side in the tree's
+// order, so they have one topmost node, above all the others, and every search for a string of
+// that bucket passes through it. The nodes above it share at most one byte with such a string
+// and so never give a match: the search starts at the topmost node of the string's bucket, and
+// only a string whose bucket is empty walks from the root.
+constexpr uint32_t kBuckets = 1u << 16;
 
 // The encoder's window and the binary search tree of the window positions, ordered by the
 // 17-byte strings that start at them. Position 0 is never entered.
 class Encoder {
  public:
-  Encoder() : window{}, tree{} {}
+  Encoder() : window{}, tree{}, tops{} {}
 
   std::size_t Compress(const uint8_t* input, std::size_t n, uint8_t* output) {
     BitWriter writer(output);
@@ -209,6 +218,7 @@ class Encoder {
 
     tree[kRootHolder].child[kLarger] = kFirstWriteIndex;
     tree[kFirstWriteIndex] = Node{kRootHolder, {kNone, kNone}};
+    tops[Bucket(kFirstWriteIndex)] = kFirstWriteIndex;
 
     uint32_t r = kFirstWriteIndex;
     uint32_t length = 0;
@@ -250,14 +260,15 @@ class Encoder {
       length = 0;
       return;
     }
-    uint32_t t = tree[kRootHolder].child[kLarger];
+    NodeNumber& top = tops[Bucket(x)];
+    uint32_t t = top != kNone ? top : tree[kRootHolder].child[kLarger];
     uint32_t best = 0;
     // Both children of a node, and their keys, are read while the node itself is compared, so
     // that the walk waits on one memory access a step rather than on two in a row.
     const Key key = KeyAt(&window[x]);
     Key here = KeyAt(&window[t]);
     for (;;) {
-      const std::array<uint32_t, 2> children = tree[t].child;
+      const std::array<NodeNumber, 2> children = tree[t].child;
       const Key smaller = KeyAt(&window[children[kSmaller]]);
       const Key larger = KeyAt(&window[children[kLarger]]);
       const Comparison c = Compare(key, here);
@@ -266,14 +277,16 @@ class Encoder {
       position = better ? t : position;
       if (c.common == kLookAhead) {
         Substitute(t, x);
+        if (top == t) top = static_cast<NodeNumber>(x);
         length = kLookAhead;
         return;
       }
       const std::size_t side = c.larger ? kLarger : kSmaller;
       const uint32_t next = children[side];
       if (next == kNone) {
-        tree[t].child[side] = x;
-        tree[x] = Node{t, {kNone, kNone}};
+        tree[t].child[side] = static_cast<NodeNumber>(x);
+        tree[x] = Node{static_cast<NodeNumber>(t), {kNone, kNone}};
+        if (top == kNone) top = static_cast<NodeNumber>(x);
         length = best;
         return;
       }
@@ -282,28 +295,55 @@ class Encoder {
     }
   }
 
+  // Takes q out of the tree as the reference coder does: a node with one child gives its place
+  // to the child, one with two children to its predecessor in the tree's order.
   void RemovePosition(uint32_t q) {
     if (tree[q].parent == kNone) return;
-    if (tree[q].child[kLarger] == kNone) {
-      Splice(q, tree[q].child[kSmaller]);
-    } else if (tree[q].child[kSmaller] == kNone) {
-      Splice(q, tree[q].child[kLarger]);
-    } else {
-      uint32_t s = tree[q].child[kSmaller];
-      while (tree[s].child[kLarger] != kNone) s = tree[s].child[kLarger];
-      RemovePosition(s);
-      Substitute(q, s);
+    const uint32_t bucket = Bucket(q);
+    const auto [smaller, larger] = tree[q].child;
+    if (smaller == kNone || larger == kNone) {
+      const uint32_t child = larger == kNone ? smaller : larger;
+      Splice(q, child);
+      if (tops[bucket] == q) tops[bucket] = TopmostBelow(child, bucket);
+      return;
     }
+    uint32_t s = smaller;
+    while (tree[s].child[kLarger] != kNone) s = tree[s].child[kLarger];
+    const uint32_t sBucket = Bucket(s);
+    // The nodes from q's smaller child down to s rise above s's bucket once s takes q's place:
+    // when the topmost node of that bucket is among them, s becomes it.
+    if (sBucket != bucket && tops[sBucket] != s) {
+      for (uint32_t w = smaller; w != s; w = tree[w].child[kLarger]) {
+        if (tops[sBucket] == w) {
+          tops[sBucket] = static_cast<NodeNumber>(s);
+          break;
+        }
+      }
+    }
+    Splice(s, tree[s].child[kSmaller]);
+    Substitute(q, s);
+    if (tops[bucket] == q)
+      tops[bucket] = sBucket == bucket ? static_cast<NodeNumber>(s) : TopmostBelow(s, bucket);
+  }
+
+  // The topmost node of the bucket under node t, or none.
+  NodeNumber TopmostBelow(uint32_t t, uint32_t bucket) const {
+    while (t != kNone) {
+      const uint32_t here = Bucket(t);
+      if (here == bucket) break;
+      t = tree[t].child[here < bucket ? kLarger : kSmaller];
+    }
+    return static_cast<NodeNumber>(t);
   }
 
   // Puts child in old's place under old's parent.
   void Splice(uint32_t old, uint32_t child) {
     const uint32_t parent = tree[old].parent;
-    if (child != kNone) tree[child].parent = parent;
+    if (child != kNone) tree[child].parent = static_cast<NodeNumber>(parent);
     if (tree[parent].child[kLarger] == old)
-      tree[parent].child[kLarger] = child;
+      tree[parent].child[kLarger] = static_cast<NodeNumber>(child);
     else
-      tree[parent].child[kSmaller] = child;
+      tree[parent].child[kSmaller] = static_cast<NodeNumber>(child);
     tree[old].parent = kNone;
   }
 
@@ -311,14 +351,17 @@ class Encoder {
   void Substitute(uint32_t old, uint32_t replacement) {
     const uint32_t parent = tree[old].parent;
     if (tree[parent].child[kSmaller] == old)
-      tree[parent].child[kSmaller] = replacement;
+      tree[parent].child[kSmaller] = static_cast<NodeNumber>(replacement);
     else
-      tree[parent].child[kLarger] = replacement;
+      tree[parent].child[kLarger] = static_cast<NodeNumber>(replacement);
     tree[replacement] = tree[old];
     for (const uint32_t child : tree[replacement].child)
-      if (child != kNone) tree[child].parent = replacement;
+      if (child != kNone) tree[child].parent = static_cast<NodeNumber>(replacement);
     tree[old].parent = kNone;
   }
+
+  // The first two bytes of the string at a position.
+  uint32_t Bucket(uint32_t p) const { return uint32_t{window[p]} << 8 | window[p + 1]; }
 
   // A byte of the window; the first kLookAhead - 1 stand again past its end, so that the
   // strings that wrap around read straight on.
@@ -329,6 +372,8 @@ class Encoder {
 
   std::array<uint8_t, kWindowSize + kLookAhead - 1> window;
   std::array<Node, kWindowSize + 1> tree;
+  // The topmost node of each bucket, or none when no string of the window starts with it.
+  std::array<NodeNumber, kBuckets> tops;
 };
 
 }  // namespace
