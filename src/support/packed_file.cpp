@@ -265,8 +265,6 @@ class Encoder {
     NodeNumber& top = tops[Bucket(x)];
     uint32_t t = top != kNone ? top : links[kLarger][kRootHolder];
     const uint8_t* const key = &window[x];
-    std::array<uint64_t, kLookAhead - 8 + 1> keyWords;
-    for (uint32_t i = 0; i < keyWords.size(); ++i) keyWords[i] = BigEndianWord(key + i);
     uint32_t best = 0;
     uint32_t found = position;
     // The bytes shared with the last node gone right at and the last gone left at; the offset
@@ -281,12 +279,13 @@ class Encoder {
       const uint32_t largerChild = links[kLarger][t];
       const uint64_t smaller = BigEndianWord(&window[smallerChild + offset]);
       const uint64_t larger = BigEndianWord(&window[largerChild + offset]);
-      const uint64_t difference = keyWords[hereOffset] ^ here;
+      const uint64_t keyWord = BigEndianWord(key + hereOffset);
+      const uint64_t difference = keyWord ^ here;
       uint32_t common;
       bool isLarger;
       if (difference != 0) [[likely]] {
         common = hereOffset + static_cast<uint32_t>(std::countl_zero(difference)) / 8;
-        isLarger = keyWords[hereOffset] > here;
+        isLarger = keyWord > here;
       } else {
         const Comparison c = Compare(KeyAt(key), KeyAt(&window[t]));
         common = c.common;
