@@ -438,6 +438,41 @@ TEST_F(GameScreenTest, SaveAndQuitWritesTheGameAndLeavesForTheMenu) {
   EXPECT_EQ(saved, EncodeSavedGame(GameProgress{2, 1, 7, 500, 2}, screen->GetBoard()));
 }
 
+// Out of sight the game in play is saved as closing the window saves it; back in sight the file
+// holds again what it held before, and the game goes on as it stood.
+TEST_F(GameScreenTest, HidingSavesTheGameAndShowingPutsBackWhatTheFileHeld) {
+  const Bytes otherGame = EncodeSavedGame(GameProgress{3, 1, 0, 900, 0}, Sparse(1, {"0101"}));
+  struct Case {
+    const char* before;
+    bool file;
+    Bytes bytes;
+  };
+  for (const Case& c : {Case{"no file", false, {}}, Case{"the mark of no save", true, {0x01}},
+                        Case{"another game", true, otherGame}}) {
+    SCOPED_TRACE(c.before);
+    fs::remove(SavePath());
+    if (c.file) WriteFileBytes(SavePath(), c.bytes);
+    Start(GameScreen::kNewGame);
+    Press(KeyCode::Right);
+    screen->Frame();
+    const auto inPlay = [this] {
+      return EncodeSavedGame(GameProgress{screen->LevelIndex(), screen->Difficulty(), 0,
+                                          screen->TotalScore(), screen->Phase()},
+                             screen->GetBoard());
+    };
+    const Bytes game = inPlay();
+    screen->Hiding();
+    EXPECT_EQ(ReadFileBytes(SavePath()), game);
+    screen->Showing();
+    EXPECT_EQ(ReadFileBytes(SavePath()), c.bytes);
+    EXPECT_EQ(inPlay(), game);
+    // Shown once more, or again without a hiding before, it writes nothing.
+    fs::remove(SavePath());
+    screen->Showing();
+    EXPECT_FALSE(fs::exists(SavePath()));
+  }
+}
+
 TEST_F(GameScreenTest, QuitGameHandsOverTheTotalAndMarksNoSave) {
   struct Case {
     int32_t total;

@@ -129,4 +129,12 @@ void GameApp::Close() {
   Quit();
 }
 
+void GameApp::Hidden() {
+  if (currentScreen) currentScreen->Hiding();
+}
+
+void GameApp::Shown() {
+  if (currentScreen) currentScreen->Showing();
+}
+
 }  // namespace zintaro

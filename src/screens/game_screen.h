@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/sound_clip.h"
 #include "game/board.h"
@@ -44,6 +45,11 @@ class GameScreen : public Screen {
   // A game in play is saved as SAVE AND QUIT saves it, also in the middle of a removal; a save
   // that fails is reported as there.
   void Closing() override;
+  // Out of sight the game in play is saved as Closing saves it, so that RESUME offers it should
+  // the program end unseen; back in sight "save.dat" gets again what it held before, so that the
+  // game played on leaves behind no save the player did not ask for.
+  void Hiding() override;
+  void Showing() override;
 
   // A fresh random board for the level at levelIndex, drawn at once.
   void NewLevel();
@@ -136,6 +142,9 @@ class GameScreen : public Screen {
   UndoHistory undoHistory;
   int64_t previewPoints = -1;
   int32_t clearedFrames = 0;
+  // Hiding saved the game over these bytes of "save.dat" (none when it had no file).
+  bool savedOutOfSight = false;
+  std::vector<uint8_t> saveBeforeHiding;
 };
 
 }  // namespace zintaro

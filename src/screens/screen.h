@@ -50,6 +50,11 @@ class Screen {
   virtual KeyCode ContextKey(uint32_t virtualKey) const;
   // The window is closing while this screen is shown: keep what would be lost.
   virtual void Closing() {}
+  // The program may be ended from here without a Closing (a page left in the browser's
+  // background is dropped without a word): keep what would be lost, as Closing would, and take
+  // it back in Showing when the player returns to play on.
+  virtual void Hiding() {}
+  virtual void Showing() {}
   // Progress of the online score exchange, called on its worker thread: 1 connecting,
   // 2 exchanging, 3 complete, 4 failed.
   virtual void Notify(int32_t) {}
