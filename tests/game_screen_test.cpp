@@ -250,6 +250,50 @@ TEST_F(GameScreenTest, LevelEndAddsTheBonusOnlyForAnEmptyBoard) {
   }
 }
 
+// Still means the frames before the next key would change nothing, so the desktop may sleep
+// through them: never while a removal runs, the picture is behind or "Level cleared" counts down.
+TEST_F(GameScreenTest, StillOnlyWhileItsFramesWouldChangeNothing) {
+  const auto frame = [this] {
+    screen->Frame();
+    return screen->Still();
+  };
+  Resume(GameProgress{1, 1, 0, 100, 0}, Sparse(1, {"1", "00"}));
+  EXPECT_TRUE(screen->Still()) << "entering drew the board";
+  Press(KeyCode::Right);
+  EXPECT_FALSE(screen->Still()) << "the cursor moved";
+  EXPECT_TRUE(frame());
+  Press(KeyCode::Back);
+  EXPECT_FALSE(screen->Still()) << "the pause menu is not drawn yet";
+  EXPECT_TRUE(frame());
+  Press(KeyCode::Back);
+  EXPECT_TRUE(frame());
+
+  // The two blocks of colour 0 go, the 1 falls and stays alone: the next level begins, with its
+  // message for a while.
+  Press(KeyCode::Left);
+  Press(KeyCode::Action);
+  int32_t busyFrames = 0;
+  while (screen->LevelIndex() == 1 && busyFrames < 2000) {
+    EXPECT_FALSE(frame());
+    ++busyFrames;
+  }
+  ASSERT_EQ(screen->LevelIndex(), 2);
+  ASSERT_GT(screen->ClearedFrames(), 0);
+  while (screen->ClearedFrames() > 0 && busyFrames < 4000) {
+    EXPECT_FALSE(screen->Still()) << "the message counts down";
+    screen->Frame();
+    ++busyFrames;
+  }
+  EXPECT_TRUE(screen->Still());
+
+  // A lost level waits for a key.
+  Resume(GameProgress{2, 1, 0, 100, 0}, Sparse(1, {"00121"}));
+  Press(KeyCode::Action);
+  RunRemoval();
+  ASSERT_TRUE(screen->Stopped());
+  EXPECT_TRUE(screen->Still());
+}
+
 TEST_F(GameScreenTest, LostLevelFreezesAndAnyKeyPlaysItAgainWithoutItsPoints) {
   for (const KeyCode key : {KeyCode::Back, KeyCode::Action, KeyCode::Left}) {
     SCOPED_TRACE(static_cast<int>(key));

@@ -175,6 +175,13 @@ void GameScreen::Frame() {
   DrawPlay(owner.backBuffer, false);
 }
 
+bool GameScreen::Still() const {
+  // A stopped level waits for a key; a paused one draws its menu only when it changed.
+  if (stopped) return true;
+  if (pictureStale) return false;
+  return paused || (phase == kIdle && clearedFrames == 0);
+}
+
 void GameScreen::DrawPlay(Surface& picture, bool wholeBoard) {
   if (wholeBoard || phase != kRemoving) {
     board.Draw(picture, Look());

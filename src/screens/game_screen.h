@@ -34,6 +34,8 @@ class GameScreen : public Screen {
   void Enter() override;
   void Leave() override;
   void Frame() override;
+  // At rest: no removal runs, "Level cleared" does not count down, the picture is up to date.
+  bool Still() const override;
   void KeyDown(KeyCode code) override;
   // On the board the pointer moves the cursor to the block under it and a click takes that
   // block's group, as Action does; in the pause menu it selects and takes an item; after a lost

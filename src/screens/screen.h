@@ -34,6 +34,9 @@ class Screen {
   virtual void Leave() {}
   // Once a frame while no switch is pending. Whoever draws calls owner.SetRedraw().
   virtual void Frame() {}
+  // True when the frames before the next key or pen would draw nothing and change nothing, so
+  // that the loop may sleep; a screen that counts frames towards something is not still.
+  virtual bool Still() const { return false; }
   virtual void KeyUp(KeyCode) {}
   // Also while the fade to the next screen runs.
   virtual void KeyDown(KeyCode) {}
