@@ -1,5 +1,6 @@
 // Tests of the desktop's wave output on SDL's file-writing audio driver: buffers play in order,
-// each is reported from the audio thread, and a reset reports what was still queued.
+// each is reported from the audio thread, a reset reports what was still queued, and a card let
+// go while quiet is taken again by the next buffer.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,12 +34,36 @@ bool WaitFor(const Reports& reports, int count) {
   return reports.count >= count;
 }
 
-TEST(DesktopSound, BuffersPlayInOrderAndAreReportedFromTheAudioThread) {
+// The file after skipping the silence before each expected buffer holds the buffers in order.
+void ExpectPlayed(const std::vector<uint8_t>& played,
+                  const std::vector<const std::vector<uint8_t>*>& buffers) {
+  auto at = played.begin();
+  for (const std::vector<uint8_t>* buffer : buffers) {
+    while (at != played.end() && *at == 128) ++at;
+    ASSERT_GE(played.end() - at, 1592);
+    EXPECT_EQ(std::vector<uint8_t>(at, at + 1592), *buffer);
+    at += 1592;
+  }
+}
+
+// SDL's audio driver that writes what plays into a file of the test's folder.
+class DesktopSound : public testing::Test {
+ protected:
+  DesktopSound() {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  }
+  ~DesktopSound() override {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+
   const TestFolder folder;
   const std::string file = folder.PathOf("played.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   Reports reports;
+};
+
+TEST_F(DesktopSound, BuffersPlayInOrderAndAreReportedFromTheAudioThread) {
   std::vector<uint8_t> first(1592), second(1592, 77);
   for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<uint8_t>(i);
   {
@@ -62,16 +87,36 @@ TEST(DesktopSound, BuffersPlayInOrderAndAreReportedFromTheAudioThread) {
 
   // The device plays from the moment it opens, so the audio thread may fill silence before the
   // first Write reaches it (or between the two on a loaded machine): skip it where it stands.
-  const std::vector<uint8_t> played = ReadFileBytes(file);
-  auto at = played.begin();
-  for (const std::vector<uint8_t>* buffer : {&first, &second}) {
-    while (at != played.end() && *at == 128) ++at;
-    ASSERT_GE(played.end() - at, 1592);
-    EXPECT_EQ(std::vector<uint8_t>(at, at + 1592), *buffer);
-    at += 1592;
+  ExpectPlayed(ReadFileBytes(file), {&first, &second});
+}
+
+TEST_F(DesktopSound, ACardLetGoWhileQuietIsTakenAgainByTheNextBuffer) {
+  const std::vector<uint8_t> first(1592, 40), second(1592, 200);
+  {
+    platform::SdlWaveOut out;
+    ASSERT_TRUE(out.Open(0, &Done, &reports));
+    // Two buffers are 0.4 s of sound, which a Rest right after them finds still queued.
+    out.Write(first.data(), 1592);
+    out.Write(first.data(), 1592);
+    EXPECT_FALSE(out.Rest());
+    ASSERT_TRUE(WaitFor(reports, 2));
+    EXPECT_TRUE(out.Rest());
+    EXPECT_TRUE(out.Resting());
+    EXPECT_FALSE(out.Open(0, &Done, &reports));  // resting is still open
+    out.Reset();
+    EXPECT_EQ(reports.count, 2);
+
+    // The card opened again writes its file anew, from the buffer that woke it.
+    out.Write(second.data(), 1592);
+    EXPECT_FALSE(out.Resting());
+    ASSERT_TRUE(WaitFor(reports, 3));
+    EXPECT_TRUE(out.Rest());
+    out.Close();
+    out.Write(first.data(), 1592);  // closed while resting: ignored
+    EXPECT_FALSE(out.Resting());
   }
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
+  EXPECT_EQ(reports.count, 3);
+  ExpectPlayed(ReadFileBytes(file), {&second});
 }
 
 }  // namespace

@@ -250,6 +250,50 @@ TEST_F(GameScreenTest, LevelEndAddsTheBonusOnlyForAnEmptyBoard) {
   }
 }
 
+// Still means the frames before the next key would change nothing, so the desktop may sleep
+// through them: never while a removal runs, the picture is behind or "Level cleared" counts down.
+TEST_F(GameScreenTest, StillOnlyWhileItsFramesWouldChangeNothing) {
+  const auto frame = [this] {
+    screen->Frame();
+    return screen->Still();
+  };
+  Resume(GameProgress{1, 1, 0, 100, 0}, Sparse(1, {"1", "00"}));
+  EXPECT_TRUE(screen->Still()) << "entering drew the board";
+  Press(KeyCode::Right);
+  EXPECT_FALSE(screen->Still()) << "the cursor moved";
+  EXPECT_TRUE(frame());
+  Press(KeyCode::Back);
+  EXPECT_FALSE(screen->Still()) << "the pause menu is not drawn yet";
+  EXPECT_TRUE(frame());
+  Press(KeyCode::Back);
+  EXPECT_TRUE(frame());
+
+  // The two blocks of colour 0 go, the 1 falls and stays alone: the next level begins, with its
+  // message for a while.
+  Press(KeyCode::Left);
+  Press(KeyCode::Action);
+  int32_t busyFrames = 0;
+  while (screen->LevelIndex() == 1 && busyFrames < 2000) {
+    EXPECT_FALSE(frame());
+    ++busyFrames;
+  }
+  ASSERT_EQ(screen->LevelIndex(), 2);
+  ASSERT_GT(screen->ClearedFrames(), 0);
+  while (screen->ClearedFrames() > 0 && busyFrames < 4000) {
+    EXPECT_FALSE(screen->Still()) << "the message counts down";
+    screen->Frame();
+    ++busyFrames;
+  }
+  EXPECT_TRUE(screen->Still());
+
+  // A lost level waits for a key.
+  Resume(GameProgress{2, 1, 0, 100, 0}, Sparse(1, {"00121"}));
+  Press(KeyCode::Action);
+  RunRemoval();
+  ASSERT_TRUE(screen->Stopped());
+  EXPECT_TRUE(screen->Still());
+}
+
 TEST_F(GameScreenTest, LostLevelFreezesAndAnyKeyPlaysItAgainWithoutItsPoints) {
   for (const KeyCode key : {KeyCode::Back, KeyCode::Action, KeyCode::Left}) {
     SCOPED_TRACE(static_cast<int>(key));
@@ -436,6 +480,41 @@ TEST_F(GameScreenTest, SaveAndQuitWritesTheGameAndLeavesForTheMenu) {
   const Bytes saved = ReadFileBytes(SavePath());
   ASSERT_EQ(saved.size(), 228u);
   EXPECT_EQ(saved, EncodeSavedGame(GameProgress{2, 1, 7, 500, 2}, screen->GetBoard()));
+}
+
+// Out of sight the game in play is saved as closing the window saves it; back in sight the file
+// holds again what it held before, and the game goes on as it stood.
+TEST_F(GameScreenTest, HidingSavesTheGameAndShowingPutsBackWhatTheFileHeld) {
+  const Bytes otherGame = EncodeSavedGame(GameProgress{3, 1, 0, 900, 0}, Sparse(1, {"0101"}));
+  struct Case {
+    const char* before;
+    bool file;
+    Bytes bytes;
+  };
+  for (const Case& c : {Case{"no file", false, {}}, Case{"the mark of no save", true, {0x01}},
+                        Case{"another game", true, otherGame}}) {
+    SCOPED_TRACE(c.before);
+    fs::remove(SavePath());
+    if (c.file) WriteFileBytes(SavePath(), c.bytes);
+    Start(GameScreen::kNewGame);
+    Press(KeyCode::Right);
+    screen->Frame();
+    const auto inPlay = [this] {
+      return EncodeSavedGame(GameProgress{screen->LevelIndex(), screen->Difficulty(), 0,
+                                          screen->TotalScore(), screen->Phase()},
+                             screen->GetBoard());
+    };
+    const Bytes game = inPlay();
+    screen->Hiding();
+    EXPECT_EQ(ReadFileBytes(SavePath()), game);
+    screen->Showing();
+    EXPECT_EQ(ReadFileBytes(SavePath()), c.bytes);
+    EXPECT_EQ(inPlay(), game);
+    // Shown once more, or again without a hiding before, it writes nothing.
+    fs::remove(SavePath());
+    screen->Showing();
+    EXPECT_FALSE(fs::exists(SavePath()));
+  }
 }
 
 TEST_F(GameScreenTest, QuitGameHandsOverTheTotalAndMarksNoSave) {

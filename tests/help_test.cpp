@@ -2,6 +2,8 @@
 // does anything.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "menu_harness.h"
 #include "screens/help_screen.h"
 
@@ -27,18 +29,24 @@ constexpr const char* kPage =
     "  - Level\n"
     "  - Difficulty\n"
     "\n"
-    "Arrows move, Enter takes, Esc pauses,\n"
-    "1 skips, U undoes, F1 F2 soft keys.";
+    "Arrows move, Enter takes, Esc pauses,\n";
 
-TEST(Help, ThePageIsDrawnCompleteInTheFirstFrameWithoutMovement) {
+// The Undo key is named only while the aid makes it work.
+class HelpPage : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HelpPage, IsDrawnCompleteInTheFirstFrameWithoutMovement) {
+  const bool undo = GetParam();
+  const std::string page = std::string(kPage) + (undo ? "1 skips, U undoes, F1 F2 soft keys."
+                                                      : "1 skips, F1 F2 soft keys.");
   MenuHarness harness;
+  harness.Start().aids.undo = undo;
   harness.Reach<HelpScreen>(ScreenId::Help);
   for (int32_t frame = 1; frame <= kSlideInFrames; ++frame) {
     ASSERT_TRUE(harness.Frame()) << frame;
     ASSERT_EQ(harness.CountColour(kTextColour), 0) << frame;
   }
   ASSERT_TRUE(harness.Frame());
-  EXPECT_TRUE(harness.TextAt(14, 60, kPage, kTextColour));
+  EXPECT_TRUE(harness.TextAt(14, 60, page, kTextColour));
   EXPECT_TRUE(harness.TextAt(34, 208, "DONE", kTextColour));
   // The panel stands behind it, with one plate only.
   const auto& buffer = harness.Buffer();
@@ -50,6 +58,12 @@ TEST(Help, ThePageIsDrawnCompleteInTheFirstFrameWithoutMovement) {
   EXPECT_EQ(buffer.PixelAt(134, 214), 0);
   EXPECT_FALSE(harness.Frame());
 }
+
+std::string UndoName(const ::testing::TestParamInfo<bool>& undo) {
+  return undo.param ? "UndoOn" : "UndoOff";
+}
+
+INSTANTIATE_TEST_SUITE_P(Undo, HelpPage, ::testing::Bool(), UndoName);
 
 TEST(Help, KeysOtherThanLeftMenuNeitherRedrawNorLeave) {
   MenuHarness harness;

@@ -84,9 +84,11 @@ TEST(Highscores, ANewEntryShowsTheFieldOnItsRowAndTakesATypedName) {
   harness.Key(KeyCode::Key2);
   EXPECT_TRUE(harness.Frame());
   int32_t quiet = 0;
-  while (!harness.Frame() && quiet < 100) ++quiet;
+  // Not still while the pending letter waits: the loop must keep counting frames for it.
+  while (!screen->Still() && !harness.Frame() && quiet < 100) ++quiet;
   EXPECT_EQ(quiet, 30);
   EXPECT_TRUE(harness.TextAt(18, RowY(3), "B_", kHighlightColour));
+  EXPECT_TRUE(screen->Still());
   harness.Key(KeyCode::Key3);
   harness.Key(KeyCode::Key6);
   harness.Key(KeyCode::Key6);
@@ -135,6 +137,7 @@ struct NameCase {
   const char* lastName;
   std::vector<KeyCode> keys;
   const char* stored;
+  const char* typed = "";  // on the keyboard, after the keys
 };
 
 class StoredName : public ::testing::TestWithParam<NameCase> {};
@@ -148,6 +151,7 @@ TEST_P(StoredName, ReachesTheFileOnDone) {
   harness.Reach<HighscoresScreen>(ScreenId::Highscores);
   harness.FramesUntilIdle();
   for (KeyCode key : c.keys) harness.Key(key);
+  for (const char* typed = c.typed; *typed != '\0'; ++typed) harness.App().Typed(*typed);
   harness.Key(KeyCode::LeftMenu);
   harness.FinishSwitch<Screen>();
   const HighscoreTable stored = StoredTable(harness);
@@ -169,7 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
                                {K::Key2, K::Key3, K::Key4, K::Key5, K::Key6, K::Key7, K::Key8,
                                 K::Key9, K::Key2, K::Key3, K::Key4, K::Key5, K::Key6, K::Key7,
                                 K::Key8, K::Key9},
-                               "ADGJMPTWADGJMPW"}));
+                               "ADGJMPTWADGJMPW"},
+                      // Spaces after the name are no part of it; a field of spaces is empty.
+                      NameCase{"", {}, "ZO", "ZO  "},
+                      NameCase{"", {K::Key2, K::Key2}, "B A", " A "},
+                      NameCase{"ZED", {}, "ZED", "   "},
+                      NameCase{"", {}, "AAAAAAAAAAAAAAA", " "},
+                      NameCase{"ZED  ", {}, "ZED"}));
 
 }  // namespace
 }  // namespace zintaro

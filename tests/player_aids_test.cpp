@@ -96,7 +96,18 @@ struct HintCase {
   bool hints;
 };
 
-class HintsRun : public AidsRun, public ::testing::WithParamInterface<HintCase> {};
+class HintsRun : public AidsRun, public ::testing::WithParamInterface<HintCase> {
+ protected:
+  // A resumed level 1 with one group left, taken: level 2 has just begun.
+  void ClearLevel1() {
+    ASSERT_TRUE(SaveGame(SavePath().string(), GameProgress{1, 1, 0, 100, 0}, BottomRow("001")));
+    WriteAids(GetParam().aids);
+    Open(ScreenId::ResumeGame);
+    Play("wait 3\nkey Action\n");
+    for (int frame = 0; frame < 200 && Game()->LevelIndex() == 1; ++frame) Play("wait 1\n");
+    ASSERT_EQ(Game()->LevelIndex(), 2);
+  }
+};
 
 TEST_P(HintsRun, ALostLevelSaysSoOnlyWithHints) {
   ASSERT_TRUE(SaveGame(SavePath().string(), GameProgress{1, 1, 0, 100, 0}, BottomRow("00121")));
@@ -117,12 +128,7 @@ TEST_P(HintsRun, ALostLevelSaysSoOnlyWithHints) {
 }
 
 TEST_P(HintsRun, AClearedLevelSaysSoForAboutASecondOnlyWithHints) {
-  ASSERT_TRUE(SaveGame(SavePath().string(), GameProgress{1, 1, 0, 100, 0}, BottomRow("001")));
-  WriteAids(GetParam().aids);
-  Open(ScreenId::ResumeGame);
-  Play("wait 3\nkey Action\n");
-  for (int frame = 0; frame < 200 && Game()->LevelIndex() == 1; ++frame) Play("wait 1\n");
-  ASSERT_EQ(Game()->LevelIndex(), 2);
+  ASSERT_NO_FATAL_FAILURE(ClearLevel1());
   // Left of the words, on the band, where the new board would show a block.
   const Colour beside = At(Display(), 58, 102);
   EXPECT_EQ(beside == 0, GetParam().hints) << beside;
@@ -134,6 +140,24 @@ TEST_P(HintsRun, AClearedLevelSaysSoForAboutASecondOnlyWithHints) {
   EXPECT_NE(At(Display(), 58, 102), 0);
   EXPECT_EQ(Game()->ClearedFrames(), 0);
   EXPECT_EQ(machine->FramesPresented() > presented, GetParam().hints);
+}
+
+// Back while "Level cleared" stands opens the pause menu over the new board alone, as it would
+// once the message has gone, and the level goes on from there the same.
+TEST_P(HintsRun, ThePauseMenuOverAJustClearedLevelLeavesNoMessageBehind) {
+  std::vector<std::vector<uint16_t>> pictures;
+  const auto pausedAndBack = [this, &pictures](const char* wait) {
+    ASSERT_NO_FATAL_FAILURE(ClearLevel1());
+    Play(std::string(wait) + "key Back\nwait 1\n");
+    pictures.push_back(Display());
+    Play("key Back\nwait 1\nkey Action\nwait 30\n");
+    pictures.push_back(Display());
+  };
+  pausedAndBack("wait 70\n");
+  pausedAndBack("wait 1\n");
+  ASSERT_EQ(pictures.size(), 4u);
+  EXPECT_EQ(pictures[2], pictures[0]) << "the paused pictures differ";
+  EXPECT_EQ(pictures[3], pictures[1]) << "the level went on differently";
 }
 
 TEST_P(HintsRun, ThePauseMenuStandsOnADarkBandOnlyWithHints) {

@@ -4,7 +4,9 @@
 // largest group and takes it, moves on with "1" when a level is lost, and on the way opens the
 // pause menu, restarts a level, skips one in the middle of a fall and saves and resumes once.
 // Everything it does is also noted as a script, which replays the same game with
-// `zintaro --headless`, and every presented frame leaves a digest of its pixels.
+// `zintaro --headless`, and every presented frame leaves a digest of its pixels. It also holds
+// the game to its word when it says its picture is still: from then until the next message no
+// frame may be presented, and the loop must not find the game busy again.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +39,24 @@ class WholeGamePlayer : public platform::HeadlessPlatform {
   // Levels the player saw started, lost ones again included.
   uint32_t LevelsPlayed() const { return levelsPlayed; }
   bool ReachedTheEnd() const { return finished; }
+  // Waits the loop made with a still picture, and frames where the game broke that word.
+  uint32_t StillWaits() const { return stillWaits; }
+  const std::vector<uint32_t>& FramesStillBroken() const { return stillBroken; }
+
+  void WaitStill(uint32_t timeout) override {
+    ++stillWaits;
+    still = true;
+    // The headless machine waits a still picture out as any other wait, by the clock of frames.
+    HeadlessPlatform::WaitMessage(timeout);
+  }
+
+  void WaitMessage(uint32_t timeout) override {
+    if (still) BreakStill();
+    HeadlessPlatform::WaitMessage(timeout);
+  }
 
   void EndDraw() override {
+    if (still) BreakStill();
     HeadlessPlatform::EndDraw();
     // Four pixels a step keeps a whole game's worth of digests quick, under the sanitizers too.
     const std::vector<uint16_t>& pixels = Display();
@@ -58,7 +76,9 @@ class WholeGamePlayer : public platform::HeadlessPlatform {
       decidedAt = FramesStarted();
       Decide();
     }
-    return HeadlessPlatform::PeekMessage(message);
+    const bool taken = HeadlessPlatform::PeekMessage(message);
+    if (taken) still = false;
+    return taken;
   }
 
  private:
@@ -201,6 +221,11 @@ class WholeGamePlayer : public platform::HeadlessPlatform {
     Post(message);
   }
 
+  void BreakStill() {
+    still = false;
+    stillBroken.push_back(FramesStarted());
+  }
+
   void Stop() {
     quitting = true;
     WaitLine();
@@ -231,6 +256,9 @@ class WholeGamePlayer : public platform::HeadlessPlatform {
   bool resumed = false;
   bool finished = false;
   bool quitting = false;
+  bool still = false;
+  uint32_t stillWaits = 0;
+  std::vector<uint32_t> stillBroken;
 };
 
 }  // namespace zintaro

@@ -73,6 +73,10 @@ TEST_P(WholeGame, EveryPresentedFrameIsThePictureStoredForIt) {
   ASSERT_FALSE(player.Failed()) << player.Failure();
   ASSERT_TRUE(player.ReachedTheEnd()) << "the game did not come to its end:\n" << player.Script();
   EXPECT_GE(player.LevelsPlayed(), 33u);
+  // Menus, levels at rest, the pause menu and lost levels are still between keys.
+  EXPECT_GT(player.StillWaits(), 1000u);
+  EXPECT_TRUE(player.FramesStillBroken().empty())
+      << "a still picture changed without a message at frame " << player.FramesStillBroken()[0];
 
   // Chained over runs of frames, so the file stays small and still names where a picture moved.
   std::vector<std::string> frames;

@@ -99,10 +99,13 @@ void SoundDevice::Pump() {
   }
 }
 
+bool SoundDevice::Playing() const {
+  return std::any_of(voices.begin(), voices.end(),
+                     [](const Voice& voice) { return voice.clip != nullptr; });
+}
+
 bool SoundDevice::MixBuffer(uint8_t* buffer) {
-  const bool anyPlaying = std::any_of(voices.begin(), voices.end(),
-                                      [](const Voice& voice) { return voice.clip != nullptr; });
-  if (!anyPlaying) return false;
+  if (!Playing()) return false;
   std::fill_n(buffer, kBufferSize, uint8_t{128});
   for (Voice& voice : voices)
     if (voice.clip != nullptr) voice.mix(voice, buffer, kBufferSize);

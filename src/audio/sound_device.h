@@ -48,6 +48,8 @@ class SoundDevice {
   void Pump();
 
   bool IsOpen() const { return open; }
+  // Some voice has a clip.
+  bool Playing() const;
   int32_t Queued() const { return queued.load(); }
   const Voice& VoiceAt(int index) const { return voices[static_cast<size_t>(index)]; }
 

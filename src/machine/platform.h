@@ -73,6 +73,10 @@ class Platform {
   virtual bool PeekMessage(Message& message) = 0;
   // Returns when a message may be waiting or after `timeout` milliseconds, whichever is first.
   virtual void WaitMessage(uint32_t timeout) = 0;
+  // The same wait while the picture is still: frames before the next message would change
+  // nothing, so a machine that saves power may sleep past `timeout` until a message comes. One
+  // that counts time in frames waits just as WaitMessage does.
+  virtual void WaitStill(uint32_t timeout) { WaitMessage(timeout); }
   // Queues the Quit message behind the messages already waiting.
   virtual void PostQuit() = 0;
   // Called by the loop right before each frame.

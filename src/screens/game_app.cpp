@@ -124,9 +124,23 @@ KeyCode GameApp::ContextKey(uint32_t virtualKey) {
   return currentScreen ? currentScreen->ContextKey(virtualKey) : KeyCode::Back;
 }
 
+bool GameApp::Still() const {
+  // A sound is mixed only after presented frames, so the loop keeps its pace while one plays.
+  return !SwitchPending() && !RedrawPending() && currentScreen != nullptr &&
+         currentScreen->Still() && !sound.Playing();
+}
+
 void GameApp::Close() {
   if (currentScreen) currentScreen->Closing();
   Quit();
+}
+
+void GameApp::Hidden() {
+  if (currentScreen) currentScreen->Hiding();
+}
+
+void GameApp::Shown() {
+  if (currentScreen) currentScreen->Showing();
 }
 
 }  // namespace zintaro

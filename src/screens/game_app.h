@@ -45,6 +45,12 @@ class GameApp : public Application {
   KeyCode ContextKey(uint32_t virtualKey) override;
   // The current screen keeps what would be lost (a game in play is saved), then the loop ends.
   void Close() override;
+  // The current screen is still, no fade runs and no sound plays.
+  bool Still() const override;
+  // The program is out of sight and may be ended unseen (a page in a background tab), and back
+  // in sight: the current screen keeps what Close would keep, then takes it back.
+  void Hidden();
+  void Shown();
 
   // Write the options (the settings and the aids) and the highscore table to their files in the
   // data folder. False, with the failure reported to the machine, when a file could not be

@@ -11,6 +11,7 @@
 
 #include "game/levels.h"
 #include "screens/game_app.h"
+#include "store/file_replace.h"
 #include "store/saved_game.h"
 #include "shell/key_table.h"
 
@@ -172,6 +173,13 @@ void GameScreen::Frame() {
   pictureStale = false;
 
   DrawPlay(owner.backBuffer, false);
+}
+
+bool GameScreen::Still() const {
+  // A stopped level waits for a key; a paused one draws its menu only when it changed.
+  if (stopped) return true;
+  if (pictureStale) return false;
+  return paused || (phase == kIdle && clearedFrames == 0);
 }
 
 void GameScreen::DrawPlay(Surface& picture, bool wholeBoard) {
@@ -450,6 +458,23 @@ KeyCode GameScreen::ContextKey(uint32_t virtualKey) const {
 
 void GameScreen::Closing() {
   if (!leaving && !stopped) SaveGame();
+}
+
+void GameScreen::Hiding() {
+  if (leaving || stopped || savedOutOfSight) return;
+  const std::string path = owner.DataPath(kSaveFile);
+  // No file at all comes back as an empty one, which the main menu makes of it anyway.
+  if (!ReadSavedGameFile(path, saveBeforeHiding)) saveBeforeHiding.clear();
+  savedOutOfSight = SaveGame();
+}
+
+void GameScreen::Showing() {
+  if (!savedOutOfSight) return;
+  savedOutOfSight = false;
+  const std::string path = owner.DataPath(kSaveFile);
+  if (!ReplaceFile(path, saveBeforeHiding.data(), saveBeforeHiding.size()))
+    owner.ReportSaveFailure("the game", path);
+  saveBeforeHiding.clear();
 }
 
 void GameScreen::SelectGroup() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/sound_clip.h"
 #include "game/board.h"
@@ -33,6 +34,8 @@ class GameScreen : public Screen {
   void Enter() override;
   void Leave() override;
   void Frame() override;
+  // At rest: no removal runs, "Level cleared" does not count down, the picture is up to date.
+  bool Still() const override;
   void KeyDown(KeyCode code) override;
   // On the board the pointer moves the cursor to the block under it and a click takes that
   // block's group, as Action does; in the pause menu it selects and takes an item; after a lost
@@ -44,6 +47,11 @@ class GameScreen : public Screen {
   // A game in play is saved as SAVE AND QUIT saves it, also in the middle of a removal; a save
   // that fails is reported as there.
   void Closing() override;
+  // Out of sight the game in play is saved as Closing saves it, so that RESUME offers it should
+  // the program end unseen; back in sight "save.dat" gets again what it held before, so that the
+  // game played on leaves behind no save the player did not ask for.
+  void Hiding() override;
+  void Showing() override;
 
   // A fresh random board for the level at levelIndex, drawn at once.
   void NewLevel();
@@ -136,6 +144,9 @@ class GameScreen : public Screen {
   UndoHistory undoHistory;
   int64_t previewPoints = -1;
   int32_t clearedFrames = 0;
+  // Hiding saved the game over these bytes of "save.dat" (none when it had no file).
+  bool savedOutOfSight = false;
+  std::vector<uint8_t> saveBeforeHiding;
 };
 
 }  // namespace zintaro

@@ -1,6 +1,8 @@
 // The help screen: the page is drawn once, when the frame has slid into place.
 #include "screens/help_screen.h"
 
+#include <string_view>
+
 #include "screens/game_app.h"
 #include "shell/key_table.h"
 
@@ -10,8 +12,27 @@ namespace {
 
 constexpr int32_t kTextX = 14;
 constexpr int32_t kTextY = 60;
+constexpr std::string_view kPage =
+    "Clear the grid by selecting two or more\n"
+    "blocks that are merged together.\n"
+    "\n"
+    "One colour of each block may be left to\n"
+    "clear the level.\n"
+    "\n"
+    "In game text left to right\n"
+    "  - Total Score\n"
+    "  - Level Score\n"
+    "  - Level\n"
+    "  - Difficulty\n"
+    "\n"
+    "Arrows move, Enter takes, Esc pauses,\n";
 
 }  // namespace
+
+std::string HelpScreen::Text(bool undo) {
+  return std::string(kPage) +
+         (undo ? "1 skips, U undoes, F1 F2 soft keys." : "1 skips, F1 F2 soft keys.");
+}
 
 void HelpScreen::Enter() {
   InitHelpFrame(movers, owner.interfaceSheet, owner.width, interface_sprite::kHelpTitle);
@@ -29,7 +50,7 @@ void HelpScreen::Frame() {
   Font& font = owner.font;
   font.SetColour(kPanelTextColour);
   DrawSoftKeyLabels(font, buffer, {});
-  font.DrawText(kTextX, kTextY, kText, buffer);
+  font.DrawText(kTextX, kTextY, Text(owner.aids.undo), buffer);
 }
 
 KeyCode HelpScreen::ContextKey(uint32_t virtualKey) const {

@@ -18,6 +18,10 @@ constexpr int32_t kRowPitch = 16;
 // The strip between the title and the table, where the name field's prompt stands.
 constexpr int32_t kPromptY = 37;
 
+std::string_view WithoutTrailingSpaces(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 }  // namespace
 
 void HighscoresScreen::Enter() {
@@ -43,6 +47,10 @@ void HighscoresScreen::Closing() {
   StoreName();
   owner.SaveHighscores();
   tableHandled = true;
+}
+
+bool HighscoresScreen::Still() const {
+  return !repaint && !(nameField.Enabled() && nameField.Pending());
 }
 
 void HighscoresScreen::Frame() {
@@ -127,9 +135,10 @@ void HighscoresScreen::LeaveFor(ScreenId next) {
 void HighscoresScreen::StoreName() {
   HighscoreTable& table = owner.highscores;
   if (!NewEntry()) return;
-  // A copy, because the name may be lastName itself, which SetName overwrites.
-  std::string name = nameField.Text();
-  if (name.empty()) name = HighscoreNameText(table.lastName);
+  // A copy, because the name may be lastName itself, which SetName overwrites. Spaces typed after
+  // the name are no part of it, and a field of spaces counts as empty.
+  std::string name(WithoutTrailingSpaces(nameField.Text()));
+  if (name.empty()) name = WithoutTrailingSpaces(HighscoreNameText(table.lastName));
   if (name.empty()) name = HighscoreTable::kDefaultName;
   // newEntryIndex stays, so that the online scores screen can still submit the entry.
   table.SetName(table.newEntryIndex, name);

@@ -15,6 +15,8 @@ class HighscoresScreen : public Screen {
   void Enter() override;
   void Leave() override;
   void Frame() override;
+  // Not while a letter typed by taps waits to be fixed by the pause after it.
+  bool Still() const override;
   void KeyDown(KeyCode code) override;
   // The window closes without a Leave: the new entry takes the name typed so far, as a soft key
   // would give it, and the table is saved.

@@ -15,6 +15,7 @@ class MainMenuScreen : public Screen {
 
   void Enter() override;
   void Frame() override;
+  bool Still() const override { return !repaint; }
   void KeyDown(KeyCode code) override;
 
   int8_t Selection() const { return selection; }

@@ -17,6 +17,7 @@ class OptionsScreen : public Screen {
   void Enter() override;
   void Leave() override;
   void Frame() override;
+  bool Still() const override { return !repaint; }
   void KeyDown(KeyCode code) override;
   // The window closes without a Leave: the options are saved as leaving would.
   void Closing() override;

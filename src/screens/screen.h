@@ -34,6 +34,9 @@ class Screen {
   virtual void Leave() {}
   // Once a frame while no switch is pending. Whoever draws calls owner.SetRedraw().
   virtual void Frame() {}
+  // True when the frames before the next key or pen would draw nothing and change nothing, so
+  // that the loop may sleep; a screen that counts frames towards something is not still.
+  virtual bool Still() const { return false; }
   virtual void KeyUp(KeyCode) {}
   // Also while the fade to the next screen runs.
   virtual void KeyDown(KeyCode) {}
@@ -50,6 +53,11 @@ class Screen {
   virtual KeyCode ContextKey(uint32_t virtualKey) const;
   // The window is closing while this screen is shown: keep what would be lost.
   virtual void Closing() {}
+  // The program may be ended from here without a Closing (a page left in the browser's
+  // background is dropped without a word): keep what would be lost, as Closing would, and take
+  // it back in Showing when the player returns to play on.
+  virtual void Hiding() {}
+  virtual void Showing() {}
   // Progress of the online score exchange, called on its worker thread: 1 connecting,
   // 2 exchanging, 3 complete, 4 failed.
   virtual void Notify(int32_t) {}

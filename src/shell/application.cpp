@@ -47,6 +47,7 @@ void Application::FocusGained() {}
 bool Application::Typed(char) { return false; }
 KeyCode Application::ContextKey(uint32_t) { return KeyCode::Back; }
 void Application::Close() { Quit(); }
+bool Application::Still() const { return false; }
 
 bool Application::Init() {
   windowCreated = machine.CreateMainWindow(width, height);
@@ -60,7 +61,11 @@ bool Application::Init() {
 void Application::Run() {
   while (Step()) {
     const uint32_t wait = UntilNextFrame();
-    if (wait > 0) machine.WaitMessage(wait);
+    if (wait == 0) continue;
+    if (Still())
+      machine.WaitStill(wait);
+    else
+      machine.WaitMessage(wait);
   }
 }
 

@@ -47,6 +47,9 @@ class Application {
   virtual KeyCode ContextKey(uint32_t virtualKey);
   // The user closes the window: by default the loop ends.
   virtual void Close();
+  // True when the frames before the next message would neither draw nor change anything, so
+  // the loop may sleep until a message comes. By default never.
+  virtual bool Still() const;
 
   // Creates the window and opens the display and the keys; false means the program must end.
   bool Init();

@@ -189,6 +189,10 @@ bool LoadGame(const std::string& path, GameProgress& progress, Board& board,
   return DecodeSavedGame(bytes.data(), bytes.size(), progress, board, history);
 }
 
+bool ReadSavedGameFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  return ReadFilePrefix(path, kLargestSave, bytes);
+}
+
 bool MarkNoSavedGame(const std::string& path) { return ReplaceFile(path, &kMarker, 1); }
 
 bool SavedGamePresent(const std::string& path) {

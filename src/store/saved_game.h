@@ -51,6 +51,9 @@ bool SaveGame(const std::string& path, const GameProgress& progress, const Board
 bool LoadGame(const std::string& path, GameProgress& progress, Board& board,
               UndoHistory* history = nullptr);
 
+// Whatever `path` holds, as far as LoadGame would read it: false when there is no such file.
+bool ReadSavedGameFile(const std::string& path, std::vector<uint8_t>& bytes);
+
 // A game left without saving leaves a file of the single byte 0x01: no save to resume.
 bool MarkNoSavedGame(const std::string& path);
 // Whether there is a save to resume: a file of more than 2 bytes. Creates an empty file when

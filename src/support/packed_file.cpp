@@ -1,6 +1,7 @@
 // The LZSS coder of packed files: a 4096-byte window, 12-bit positions, lengths 2 to 17.
 #include "support/packed_file.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -180,7 +181,9 @@ Comparison Compare(const Key& a, const Key& b) {
 }
 
 // Node numbers: 0 is none, 1 to 4095 are window positions, and the holder of the root uses its
-// larger link only.
+// larger link only. They fit 16 bits, so that the tree and the window together stay within the
+// first level of the data cache.
+using NodeNumber = uint16_t;
 constexpr uint32_t kNone = 0;
 constexpr uint32_t kRootHolder = kWindowSize;
 
@@ -189,16 +192,18 @@ constexpr uint32_t kRootHolder = kWindowSize;
 constexpr std::size_t kSmaller = 0;
 constexpr std::size_t kLarger = 1;
 
-struct Node {
-  uint32_t parent;
-  std::array<uint32_t, 2> child;
-};
+// The strings that start with the same two bytes, a bucket, lie side by side in the tree's
+// order, so they have one topmost node, above all the others, and every search for a string of
+// that bucket passes through it. The nodes above it share at most one byte with such a string
+// and so never give a match: the search starts at the topmost node of the string's bucket, and
+// only a string whose bucket is empty walks from the root.
+constexpr uint32_t kBuckets = 1u << 16;
 
 // The encoder's window and the binary search tree of the window positions, ordered by the
 // 17-byte strings that start at them. Position 0 is never entered.
 class Encoder {
  public:
-  Encoder() : window{}, tree{} {}
+  Encoder() : window{}, parents{}, links{}, tops{} {}
 
   std::size_t Compress(const uint8_t* input, std::size_t n, uint8_t* output) {
     BitWriter writer(output);
@@ -207,8 +212,9 @@ class Encoder {
     uint32_t ahead = firstCount;
     std::size_t next = firstCount;
 
-    tree[kRootHolder].child[kLarger] = kFirstWriteIndex;
-    tree[kFirstWriteIndex] = Node{kRootHolder, {kNone, kNone}};
+    links[kLarger][kRootHolder] = kFirstWriteIndex;
+    parents[kFirstWriteIndex] = kRootHolder;
+    tops[Bucket(kFirstWriteIndex)] = kFirstWriteIndex;
 
     uint32_t r = kFirstWriteIndex;
     uint32_t length = 0;
@@ -245,80 +251,149 @@ class Encoder {
  private:
   // Enters x in the tree and sets length and position to its longest match; of equally long
   // matches the most recent wins, and a full-length one takes the older node's place.
+  //
+  // Every node below the last one the walk went right at and the last one it went left at lies
+  // between them in the tree's order, so it shares with x at least the bytes both of them
+  // share. A step thus compares one word starting there, and reads only the rest when that word
+  // is equal. The children's words are read while the node itself is compared, so that the
+  // walk waits on one memory access a step rather than on two in a row.
   void InsertPosition(uint32_t x, uint32_t& length, uint32_t& position) {
     if (x == kNone) {
       length = 0;
       return;
     }
-    uint32_t t = tree[kRootHolder].child[kLarger];
+    NodeNumber& top = tops[Bucket(x)];
+    uint32_t t = top != kNone ? top : links[kLarger][kRootHolder];
+    const uint8_t* const key = &window[x];
     uint32_t best = 0;
-    // Both children of a node, and their keys, are read while the node itself is compared, so
-    // that the walk waits on one memory access a step rather than on two in a row.
-    const Key key = KeyAt(&window[x]);
-    Key here = KeyAt(&window[t]);
+    uint32_t found = position;
+    // The bytes shared with the last node gone right at and the last gone left at; the offset
+    // of the word compared, which is at most the smaller of the two.
+    uint32_t smallerCommon = 0;
+    uint32_t largerCommon = 0;
+    uint32_t offset = 0;
+    uint32_t hereOffset = 0;
+    uint64_t here = BigEndianWord(&window[t]);
     for (;;) {
-      const std::array<uint32_t, 2> children = tree[t].child;
-      const Key smaller = KeyAt(&window[children[kSmaller]]);
-      const Key larger = KeyAt(&window[children[kLarger]]);
-      const Comparison c = Compare(key, here);
-      const bool better = c.common >= best;
-      best = better ? c.common : best;
-      position = better ? t : position;
-      if (c.common == kLookAhead) {
+      const uint32_t smallerChild = links[kSmaller][t];
+      const uint32_t largerChild = links[kLarger][t];
+      const uint64_t smaller = BigEndianWord(&window[smallerChild + offset]);
+      const uint64_t larger = BigEndianWord(&window[largerChild + offset]);
+      const uint64_t keyWord = BigEndianWord(key + hereOffset);
+      const uint64_t difference = keyWord ^ here;
+      uint32_t common;
+      bool isLarger;
+      if (difference != 0) [[likely]] {
+        common = hereOffset + static_cast<uint32_t>(std::countl_zero(difference)) / 8;
+        isLarger = keyWord > here;
+      } else {
+        const Comparison c = Compare(KeyAt(key), KeyAt(&window[t]));
+        common = c.common;
+        isLarger = c.larger;
+      }
+      const bool better = common >= best;
+      best = better ? common : best;
+      found = better ? t : found;
+      if (common == kLookAhead) {
         Substitute(t, x);
+        if (top == t) top = static_cast<NodeNumber>(x);
         length = kLookAhead;
+        position = found;
         return;
       }
-      const std::size_t side = c.larger ? kLarger : kSmaller;
-      const uint32_t next = children[side];
+      const uint32_t next = isLarger ? largerChild : smallerChild;
       if (next == kNone) {
-        tree[t].child[side] = x;
-        tree[x] = Node{t, {kNone, kNone}};
+        links[isLarger ? kLarger : kSmaller][t] = static_cast<NodeNumber>(x);
+        parents[x] = static_cast<NodeNumber>(t);
+        links[kSmaller][x] = kNone;
+        links[kLarger][x] = kNone;
+        if (top == kNone) top = static_cast<NodeNumber>(x);
         length = best;
+        position = found;
         return;
       }
+      // Picked without a branch: the side mispredicts at every other node.
+      const uint64_t pick = uint64_t{0} - static_cast<uint64_t>(isLarger);
+      here = smaller ^ ((smaller ^ larger) & pick);
+      largerCommon = isLarger ? common : largerCommon;
+      smallerCommon = isLarger ? smallerCommon : common;
       t = next;
-      here = c.larger ? larger : smaller;
+      hereOffset = offset;
+      offset = std::min(std::min(smallerCommon, largerCommon), kLookAhead - 8);
     }
   }
 
+  // Takes q out of the tree as the reference coder does: a node with one child gives its place
+  // to the child, one with two children to its predecessor in the tree's order.
   void RemovePosition(uint32_t q) {
-    if (tree[q].parent == kNone) return;
-    if (tree[q].child[kLarger] == kNone) {
-      Splice(q, tree[q].child[kSmaller]);
-    } else if (tree[q].child[kSmaller] == kNone) {
-      Splice(q, tree[q].child[kLarger]);
-    } else {
-      uint32_t s = tree[q].child[kSmaller];
-      while (tree[s].child[kLarger] != kNone) s = tree[s].child[kLarger];
-      RemovePosition(s);
-      Substitute(q, s);
+    if (parents[q] == kNone) return;
+    const uint32_t bucket = Bucket(q);
+    const uint32_t smaller = links[kSmaller][q];
+    const uint32_t larger = links[kLarger][q];
+    if (smaller == kNone || larger == kNone) {
+      const uint32_t child = larger == kNone ? smaller : larger;
+      Splice(q, child);
+      if (tops[bucket] == q) tops[bucket] = TopmostBelow(child, bucket);
+      return;
     }
+    uint32_t s = smaller;
+    while (links[kLarger][s] != kNone) s = links[kLarger][s];
+    const uint32_t sBucket = Bucket(s);
+    // The nodes from q's smaller child down to s rise above s's bucket once s takes q's place:
+    // when the topmost node of that bucket is among them, s becomes it.
+    if (sBucket != bucket && tops[sBucket] != s) {
+      for (uint32_t w = smaller; w != s; w = links[kLarger][w]) {
+        if (tops[sBucket] == w) {
+          tops[sBucket] = static_cast<NodeNumber>(s);
+          break;
+        }
+      }
+    }
+    Splice(s, links[kSmaller][s]);
+    Substitute(q, s);
+    if (tops[bucket] == q)
+      tops[bucket] = sBucket == bucket ? static_cast<NodeNumber>(s) : TopmostBelow(s, bucket);
+  }
+
+  // The topmost node of the bucket under node t, or none.
+  NodeNumber TopmostBelow(uint32_t t, uint32_t bucket) const {
+    while (t != kNone) {
+      const uint32_t here = Bucket(t);
+      if (here == bucket) break;
+      t = links[here < bucket ? kLarger : kSmaller][t];
+    }
+    return static_cast<NodeNumber>(t);
   }
 
   // Puts child in old's place under old's parent.
   void Splice(uint32_t old, uint32_t child) {
-    const uint32_t parent = tree[old].parent;
-    if (child != kNone) tree[child].parent = parent;
-    if (tree[parent].child[kLarger] == old)
-      tree[parent].child[kLarger] = child;
+    const uint32_t parent = parents[old];
+    if (child != kNone) parents[child] = static_cast<NodeNumber>(parent);
+    if (links[kLarger][parent] == old)
+      links[kLarger][parent] = static_cast<NodeNumber>(child);
     else
-      tree[parent].child[kSmaller] = child;
-    tree[old].parent = kNone;
+      links[kSmaller][parent] = static_cast<NodeNumber>(child);
+    parents[old] = kNone;
   }
 
   // Puts replacement in old's place, with old's parent and children.
   void Substitute(uint32_t old, uint32_t replacement) {
-    const uint32_t parent = tree[old].parent;
-    if (tree[parent].child[kSmaller] == old)
-      tree[parent].child[kSmaller] = replacement;
+    const uint32_t parent = parents[old];
+    if (links[kSmaller][parent] == old)
+      links[kSmaller][parent] = static_cast<NodeNumber>(replacement);
     else
-      tree[parent].child[kLarger] = replacement;
-    tree[replacement] = tree[old];
-    for (const uint32_t child : tree[replacement].child)
-      if (child != kNone) tree[child].parent = replacement;
-    tree[old].parent = kNone;
+      links[kLarger][parent] = static_cast<NodeNumber>(replacement);
+    parents[replacement] = static_cast<NodeNumber>(parent);
+    for (const std::size_t side : {kSmaller, kLarger}) {
+      const NodeNumber child = links[side][old];
+      links[side][replacement] = child;
+      if (child != kNone) parents[child] = static_cast<NodeNumber>(replacement);
+    }
+    parents[old] = kNone;
   }
+
+  // The first two bytes of the string at a position.
+  uint32_t Bucket(uint32_t p) const { return uint32_t{window[p]} << 8 | window[p + 1]; }
 
   // A byte of the window; the first kLookAhead - 1 stand again past its end, so that the
   // strings that wrap around read straight on.
@@ -328,7 +403,12 @@ class Encoder {
   }
 
   std::array<uint8_t, kWindowSize + kLookAhead - 1> window;
-  std::array<Node, kWindowSize + 1> tree;
+  // The tree: each node's parent and its two children, kept apart so that a step of the
+  // search reads a child with a single scaled load.
+  std::array<NodeNumber, kWindowSize + 1> parents;
+  std::array<std::array<NodeNumber, kWindowSize + 1>, 2> links;
+  // The topmost node of each bucket, or none when no string of the window starts with it.
+  std::array<NodeNumber, kBuckets> tops;
 };
 
 }  // namespace

@@ -275,10 +275,61 @@ describe('the stored files', () => {
     visibilitychange: () => {
       Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
       Object.defineProperty(document, 'hidden', {value: true, configurable: true});
-      document.dispatchEvent(new Event('visibilitychange'));
+      document.dispatchEvent(new Event('visibilitychange', {bubbles: true}));
     },
     pagehide: () => dispatchEvent(new PageTransitionEvent('pagehide', {persisted: true})),
   };
+  // Another tab brought to the front hides the page, as a player switching tabs does; the page
+  // hears no more animation frames until it is in front again.
+  async function hide(page) {
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden, {polling: 50, timeout: 5000});
+    return other;
+  }
+
+  // A save that RESUME offers: more than two bytes.
+  const aSave = (bytes) => bytes.length > 2;
+
+  // A game started and a group taken, then the page hidden until IndexedDB holds the save: the
+  // board as it stood, and the page in front.
+  async function hideAGameInPlay(page) {
+    await startGame(page);
+    assert.ok(await h.takeAGroup(page), 'no click took a group');
+    const board = await h.settle(page);
+    const other = await hide(page);
+    assert.ok(aSave(await h.waitForStoredFile(page, 'save.dat', aSave)), 'nothing saved');
+    return {board, other};
+  }
+
+  it('keep a game in play when the page is hidden, for RESUME after a reload', async () => {
+    await onFreshPage(async (page) => {
+      const {board, other} = await hideAGameInPlay(page);
+      // Reloaded in the background, as a browser drops a page there; then in front again.
+      await page.reload({waitUntil: 'load'});
+      await page.bringToFront();
+      await other.close();
+      await h.firstPicture(page);
+      await page.keyboard.press('Enter');  // skips the intro
+      await h.settle(page);
+      await page.keyboard.press('ArrowDown');  // stops on RESUME only when it is offered
+      await page.keyboard.press('Enter');
+      assert.equal(await h.waitForPicture(page, board), 0, 'not the board that was hidden');
+    });
+  });
+
+  it('take the save of a hidden game back when the player returns to play on', async () => {
+    await onFreshPage(async (page) => {
+      const {board, other} = await hideAGameInPlay(page);
+      await page.bringToFront();
+      await other.close();
+      // Empty again, as the main menu left it before the game: nothing to resume.
+      assert.deepEqual(await h.waitForStoredFile(page, 'save.dat', (bytes) => !aSave(bytes)), []);
+      assert.equal(await h.waitForPicture(page, board), 0, 'the game did not play on');
+      assert.ok(await h.takeAGroup(page), 'the game did not play on');
+    });
+  });
+
   for (const [event, hide] of Object.entries(kHidings)) {
     it(`are stored on ${event}`, async () => {
       const shots = h.runTwin(h.twinSteps(change));

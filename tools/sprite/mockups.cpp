@@ -116,7 +116,8 @@ Surface Help(Kit& kit) {
   Surface s(kWidth, kHeight);
   PanelFrame(s, kit, 3, false, false);
   Text(s, kit, 34, 208, "DONE", 0xD67A);
-  Text(s, kit, 14, 60, HelpScreen::kText, kMenuText);
+  // As the game shows it at first: without the Undo aid.
+  Text(s, kit, 14, 60, HelpScreen::Text(false), kMenuText);
   return s;
 }
 

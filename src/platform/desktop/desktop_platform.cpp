@@ -309,13 +309,42 @@ bool DesktopPlatform::PeekMessage(Message& message) {
 }
 
 void DesktopPlatform::WaitMessage(uint32_t timeout) {
+  still = false;
+  Wait(timeout);
+}
+
+void DesktopPlatform::WaitStill(uint32_t timeout) {
+  const uint32_t now = TickCount();
+  if (!still) {
+    still = true;
+    stillSince = now;
+  } else if (now - stillSince >= kSoundRest) {
+    wave.Rest();
+  }
+  Wait(std::max(timeout, kStillWait));
+}
+
+void DesktopPlatform::Wait(uint32_t timeout) {
   if (!messages.Empty()) return;
   if (repeatKey != 0) {
     const auto due = static_cast<int32_t>(repeatDue - TickCount());
     timeout = std::min(timeout, static_cast<uint32_t>(std::max(due, 0)));
   }
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout)) == 1) Handle(event);
+  if (controllers.empty()) {
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout)) == 1) Handle(event);
+    return;
+  }
+  const uint32_t start = TickCount();
+  while (messages.Empty()) {
+    if (SDL_PollEvent(&event) == 1) {
+      Handle(event);
+      continue;
+    }
+    const uint32_t spent = TickCount() - start;
+    if (spent >= timeout) return;
+    SDL_Delay(std::min(timeout - spent, kControllerLook));
+  }
 }
 
 void DesktopPlatform::PostKey(Message::Type type, uint32_t virtualKey, char character) {

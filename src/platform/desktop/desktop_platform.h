@@ -45,6 +45,12 @@ class DesktopPlatform : public NetworkedPlatform {
   // this interval, in milliseconds.
   static constexpr uint32_t kRepeatDelay = 500;
   static constexpr uint32_t kRepeatInterval = 40;
+  // How long a still picture sleeps between looks at the single-instance FIFO, in milliseconds.
+  static constexpr uint32_t kStillWait = 250;
+  // While a controller is attached SDL would wait by looking every millisecond; the wait looks
+  // this often instead, which keeps a button's delay under a frame.
+  static constexpr uint32_t kControllerLook = 8;
+  static constexpr uint32_t kSoundRest = 2000;
 
   uint32_t TickCount() override;
   std::string ModulePath() override { return modulePath; }
@@ -61,6 +67,9 @@ class DesktopPlatform : public NetworkedPlatform {
   void EndDraw() override;
   bool PeekMessage(Message& message) override;
   void WaitMessage(uint32_t timeout) override;
+  // Sleeps until an event, waking every kStillWait to hear a later copy asking for the window;
+  // after kSoundRest of a still picture the sound card is let go until the next sound.
+  void WaitStill(uint32_t timeout) override;
   void PostQuit() override;
   Registry& Settings() override { return registry; }
   WaveOut& Wave() override { return wave; }
@@ -73,6 +82,7 @@ class DesktopPlatform : public NetworkedPlatform {
   // A controller's button or stick direction, as its virtual-key code, going down or up.
   void PadKey(uint32_t virtualKey, bool down);
   void PostKey(Message::Type type, uint32_t virtualKey, char character = 0);
+  void Wait(uint32_t timeout);
   // Window points to pixels of the picture, through the one placement of the scaled picture;
   // false outside the picture.
   bool PicturePoint(int32_t windowX, int32_t windowY, uint16_t& x, uint16_t& y) const;
@@ -124,6 +134,9 @@ class DesktopPlatform : public NetworkedPlatform {
   // The held arrow that repeats, and when it next does.
   uint32_t repeatKey = 0;
   uint32_t repeatDue = 0;
+  // Since when the loop has waited with a still picture, if it has since its last busy wait.
+  bool still = false;
+  uint32_t stillSince = 0;
 };
 
 }  // namespace zintaro::platform

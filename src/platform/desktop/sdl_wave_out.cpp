@@ -26,9 +26,17 @@ uint32_t SdlWaveOut::DeviceCount() {
 }
 
 bool SdlWaveOut::Open(uint32_t id, Completion doneRoutine, void* doneInstance) {
-  if (!started || id != 0 || device != 0) return false;
+  if (!started || id != 0 || device != 0 || resting) return false;
   done = doneRoutine;
   instance = doneInstance;
+  if (OpenDevice()) return true;
+  missing = true;
+  done = nullptr;
+  instance = nullptr;
+  return false;
+}
+
+bool SdlWaveOut::OpenDevice() {
   SDL_AudioSpec wanted{};
   wanted.freq = 8000;
   wanted.format = AUDIO_U8;
@@ -42,17 +50,21 @@ bool SdlWaveOut::Open(uint32_t id, Completion doneRoutine, void* doneInstance) {
     const QuietStderr quiet;
     device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   }
-  if (device == 0) {
-    missing = true;
-    done = nullptr;
-    instance = nullptr;
-    return false;
-  }
+  if (device == 0) return false;
   SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
 void SdlWaveOut::Write(const uint8_t* samples, uint32_t count) {
+  if (resting) {
+    resting = false;
+    // A card that went away meanwhile plays nothing, but the buffer still comes back.
+    if (!OpenDevice()) {
+      if (done != nullptr) done(instance);
+      resting = true;
+      return;
+    }
+  }
   if (device == 0) return;
   SDL_LockAudioDevice(device);
   queue.push_back({samples, count, 0});
@@ -88,7 +100,24 @@ void SdlWaveOut::Reset() {
     if (done != nullptr) done(instance);
 }
 
+bool SdlWaveOut::Rest() {
+  if (device == 0) return resting;
+  SDL_LockAudioDevice(device);
+  const bool quiet = queue.empty();
+  SDL_UnlockAudioDevice(device);
+  if (!quiet) return false;
+  SDL_CloseAudioDevice(device);
+  device = 0;
+  resting = true;
+  return true;
+}
+
 void SdlWaveOut::Close() {
+  if (resting) {
+    resting = false;
+    done = nullptr;
+    instance = nullptr;
+  }
   if (device == 0) return;
   SDL_CloseAudioDevice(device);
   device = 0;

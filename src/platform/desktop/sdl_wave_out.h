@@ -21,6 +21,11 @@ class SdlWaveOut : public WaveOut {
   void Write(const uint8_t* samples, uint32_t count) override;
   void Reset() override;
   void Close() override;
+  // Lets the sound card go while nothing is queued, so that SDL's audio thread stops waking
+  // (and the sound server may suspend the card); the next Write takes it again. False when
+  // something still plays.
+  bool Rest();
+  bool Resting() const { return resting; }
   // No device could be had: the sound system did not start or opened nothing.
   bool DeviceMissing() const { return missing; }
 
@@ -32,10 +37,13 @@ class SdlWaveOut : public WaveOut {
   };
 
   static void Fill(void* self, uint8_t* stream, int length);
+  bool OpenDevice();
 
   bool started = false;
   bool missing = false;
   uint32_t device = 0;
+  // Open, but with the device let go by Rest.
+  bool resting = false;
   Completion done = nullptr;
   void* instance = nullptr;
   // Shared with the audio thread under the device's lock.

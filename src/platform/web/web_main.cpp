@@ -16,7 +16,9 @@ constexpr const char* kDataFolder = "/data";
 // Mounts the data folder on IndexedDB and fills it from there, then starts the game. A replaced
 // file is renamed over the old one, so every rename into the folder stores the folder at once;
 // so does the page being hidden or left. A page without IndexedDB plays on with files that last
-// until it is left.
+// until it is left. Chromium completes no write begun while the page is being left, only one
+// begun when it was hidden before: the game saves the game in play then, in its own listener on
+// the document, and this one, on the window, hears the event after it.
 EM_JS(void, LoadStoredFiles, (const char* folderName), {
   const folder = UTF8ToString(folderName);
   FS.mkdir(folder);
@@ -44,7 +46,7 @@ EM_JS(void, LoadStoredFiles, (const char* folderName), {
     rename(from, to);
     if (to.startsWith(folder + '/')) store();
   };
-  document.addEventListener('visibilitychange', () => {
+  addEventListener('visibilitychange', () => {
     if (document.hidden) store();
   });
   addEventListener('pagehide', store);
@@ -82,6 +84,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zintaro_start() {
     ShowEnded();
     return;
   }
+  machine->WhenHidden([](bool hidden) {
+    if (!app) return;
+    if (hidden) {
+      app->Hidden();
+    } else {
+      app->Shown();
+    }
+  });
   emscripten_request_animation_frame_loop(RunFrame, nullptr);
 }
 

@@ -309,7 +309,14 @@ int WebPlatform::OnFocus(int type, const EmscriptenFocusEvent*, void* self) {
 }
 
 int WebPlatform::OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
-  static_cast<WebPlatform*>(self)->Focus(!event->hidden);
+  auto& machine = *static_cast<WebPlatform*>(self);
+  machine.Focus(!event->hidden);
+  const bool hidden = event->hidden != 0;
+  if (hidden != machine.hidden) {
+    machine.hidden = hidden;
+    // At once, not through the messages: no frame may run before the page is dropped.
+    if (machine.hiddenHook) machine.hiddenHook(hidden);
+  }
   return false;
 }
 

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "machine/platform.h"
@@ -60,6 +62,9 @@ class WebPlatform : public Platform {
   std::unique_ptr<HttpClient> NewHttpClient() override;
   // The page's own server: the score server is the one that served the page.
   std::string ScoreServer() override;
+  // Called inside the page's own event whenever the page is hidden (true) or shown again: a
+  // hidden page runs no more frames and may be dropped without another word.
+  void WhenHidden(std::function<void(bool hidden)> hook) { hiddenHook = std::move(hook); }
 
  private:
   static int OnKey(int type, const EmscriptenKeyboardEvent* event, void* self);
@@ -89,6 +94,8 @@ class WebPlatform : public Platform {
   bool inputOpen = false;
   bool suspended = false;
   bool focused = true;
+  bool hidden = false;
+  std::function<void(bool)> hiddenHook;
   bool pointerKnown = false;
   long pointerX = 0;  // where the pointer was last heard of, on the screen
   long pointerY = 0;
