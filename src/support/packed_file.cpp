@@ -295,7 +295,7 @@ class Encoder {
       best = better ? common : best;
       found = better ? t : found;
       if (common == kLookAhead) {
-        Substitute(t, x);
+        Substitute(t, x, true);
         if (top == t) top = static_cast<NodeNumber>(x);
         length = kLookAhead;
         position = found;
@@ -350,7 +350,7 @@ class Encoder {
       }
     }
     Splice(s, links[kSmaller][s]);
-    Substitute(q, s);
+    Substitute(q, s, false);
     if (tops[bucket] == q)
       tops[bucket] = sBucket == bucket ? static_cast<NodeNumber>(s) : TopmostBelow(s, bucket);
   }
@@ -365,21 +365,29 @@ class Encoder {
     return static_cast<NodeNumber>(t);
   }
 
+  // Which link of parent holds child: picked as an index, not by a branch, since either is as
+  // likely.
+  std::size_t SideOf(uint32_t child, uint32_t parent) const {
+    return links[kLarger][parent] == child ? kLarger : kSmaller;
+  }
+
   // Puts child in old's place under old's parent.
   void Splice(uint32_t old, uint32_t child) {
     const uint32_t parent = parents[old];
     if (child != kNone) parents[child] = static_cast<NodeNumber>(parent);
-    if (links[kLarger][parent] == old)
-      links[kLarger][parent] = static_cast<NodeNumber>(child);
-    else
-      links[kSmaller][parent] = static_cast<NodeNumber>(child);
+    links[SideOf(old, parent)][parent] = static_cast<NodeNumber>(child);
     parents[old] = kNone;
   }
 
-  // Puts replacement in old's place, with old's parent and children.
-  void Substitute(uint32_t old, uint32_t replacement) {
+  // Puts replacement in old's place, with old's parent and children. Which of the parent's
+  // links held old is settled by a branch where the caller expects the same side time after
+  // time (a string that recurs replaces its last occurrence), else by an index: a branch that
+  // mispredicts costs more than waiting for the index, a foreseen one less.
+  void Substitute(uint32_t old, uint32_t replacement, bool sideForeseen) {
     const uint32_t parent = parents[old];
-    if (links[kSmaller][parent] == old)
+    if (!sideForeseen)
+      links[SideOf(old, parent)][parent] = static_cast<NodeNumber>(replacement);
+    else if (links[kSmaller][parent] == old)
       links[kSmaller][parent] = static_cast<NodeNumber>(replacement);
     else
       links[kLarger][parent] = static_cast<NodeNumber>(replacement);
