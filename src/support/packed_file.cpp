@@ -287,20 +287,21 @@ class Encoder {
         common = hereOffset + static_cast<uint32_t>(std::countl_zero(difference)) / 8;
         isLarger = keyWord > here;
       } else {
+        // Only here can the whole string match: x then takes t's place.
         const Comparison c = Compare(KeyAt(key), KeyAt(&window[t]));
+        if (c.common == kLookAhead) {
+          Substitute(t, x, true);
+          if (top == t) top = static_cast<NodeNumber>(x);
+          length = kLookAhead;
+          position = t;
+          return;
+        }
         common = c.common;
         isLarger = c.larger;
       }
       const bool better = common >= best;
       best = better ? common : best;
       found = better ? t : found;
-      if (common == kLookAhead) {
-        Substitute(t, x, true);
-        if (top == t) top = static_cast<NodeNumber>(x);
-        length = kLookAhead;
-        position = found;
-        return;
-      }
       const uint32_t next = isLarger ? largerChild : smallerChild;
       if (next == kNone) {
         links[isLarger ? kLarger : kSmaller][t] = static_cast<NodeNumber>(x);
