@@ -180,6 +180,22 @@ Comparison Compare(const Key& a, const Key& b) {
   return {common, larger};
 }
 
+// Of two values, the one the condition picks, by a conditional move where the compiler would
+// otherwise branch: which side a search step takes is as good as random, and a mispredicted
+// branch costs more than waiting for the comparison.
+template <class T>
+T Select(bool condition, T ifTrue, T ifFalse) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm("test %[c], %[c]\n\tcmovnz %[t], %[f]"
+      : [f] "+r"(ifFalse)
+      : [c] "r"(static_cast<T>(condition)), [t] "r"(ifTrue)
+      : "cc");
+  return ifFalse;
+#else
+  return condition ? ifTrue : ifFalse;
+#endif
+}
+
 // Node numbers: 0 is none, 1 to 4095 are window positions, and the holder of the root uses its
 // larger link only. They fit 16 bits, so that the tree and the window together stay within the
 // first level of the data cache.
@@ -302,9 +318,9 @@ class Encoder {
       const bool better = common >= best;
       best = better ? common : best;
       found = better ? t : found;
-      const uint32_t next = isLarger ? largerChild : smallerChild;
+      const uint32_t next = Select(isLarger, largerChild, smallerChild);
       if (next == kNone) {
-        links[isLarger ? kLarger : kSmaller][t] = static_cast<NodeNumber>(x);
+        links[static_cast<std::size_t>(isLarger)][t] = static_cast<NodeNumber>(x);
         parents[x] = static_cast<NodeNumber>(t);
         links[kSmaller][x] = kNone;
         links[kLarger][x] = kNone;
@@ -313,11 +329,9 @@ class Encoder {
         position = found;
         return;
       }
-      // Picked without a branch: the side mispredicts at every other node.
-      const uint64_t pick = uint64_t{0} - static_cast<uint64_t>(isLarger);
-      here = smaller ^ ((smaller ^ larger) & pick);
-      largerCommon = isLarger ? common : largerCommon;
-      smallerCommon = isLarger ? smallerCommon : common;
+      here = Select(isLarger, larger, smaller);
+      largerCommon = Select(isLarger, common, largerCommon);
+      smallerCommon = Select(isLarger, smallerCommon, common);
       t = next;
       hereOffset = offset;
       offset = std::min(std::min(smallerCommon, largerCommon), kLookAhead - 8);
