@@ -130,9 +130,17 @@ std::size_t Decode(BitReader& reader, uint8_t* output, std::size_t n) {
     uint8_t* to = output + produced;
     if (distance <= produced && distance >= length) {
       CopyShort(to, to - distance, length);
+    } else if (distance <= produced) {
+      // The match overlaps the bytes it makes, so they repeat the distance bytes before it:
+      // each is read from those, never from one just written, which would wait on that store.
+      const uint8_t* const period = to - distance;
+      std::size_t k = 0;
+      for (std::size_t i = 0; i < length; ++i) {
+        to[i] = period[k];
+        k = k + 1 == distance ? 0 : k + 1;
+      }
     } else {
-      // Overlapping the bytes it makes, so a short distance repeats them; before the first
-      // byte of the output the window holds zeros.
+      // Before the first byte of the output the window holds zeros.
       for (std::size_t i = produced; i < produced + length; ++i)
         output[i] = distance <= i ? output[i - distance] : 0;
     }
