@@ -109,6 +109,15 @@ void CopyShort(uint8_t* to, const uint8_t* from, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
 }
 
+// Where in its period of d bytes each byte of an overlapping match lies, for d below the
+// longest match: looked up, so that no byte waits on the position of the one before.
+constexpr auto kPhases = [] {
+  std::array<std::array<uint8_t, kLookAhead>, kLookAhead> phases{};
+  for (uint32_t d = 1; d < kLookAhead; ++d)
+    for (uint32_t i = 0; i < kLookAhead; ++i) phases[d][i] = static_cast<uint8_t>(i % d);
+  return phases;
+}();
+
 // The window is the output itself: window index j holds the byte last produced at output index
 // o with (o + 1) mod 4096 = j, or zero before anything was produced there. A match at window
 // position p thus starts `distance` bytes back, 4096 when p is the write index itself.
@@ -134,11 +143,8 @@ std::size_t Decode(BitReader& reader, uint8_t* output, std::size_t n) {
       // The match overlaps the bytes it makes, so they repeat the distance bytes before it:
       // each is read from those, never from one just written, which would wait on that store.
       const uint8_t* const period = to - distance;
-      std::size_t k = 0;
-      for (std::size_t i = 0; i < length; ++i) {
-        to[i] = period[k];
-        k = k + 1 == distance ? 0 : k + 1;
-      }
+      const std::array<uint8_t, kLookAhead>& phase = kPhases[distance];
+      for (std::size_t i = 0; i < length; ++i) to[i] = period[phase[i]];
     } else {
       // Before the first byte of the output the window holds zeros.
       for (std::size_t i = produced; i < produced + length; ++i)
