@@ -291,15 +291,30 @@ describe('the stored files', () => {
   // A save that RESUME offers: more than two bytes.
   const aSave = (bytes) => bytes.length > 2;
 
+  // A game started and a group taken: the board at rest.
+  async function playAGroup(page) {
+    await startGame(page);
+    assert.ok(await h.takeAGroup(page), 'no click took a group');
+    return h.settle(page);
+  }
+
   // A game started and a group taken, then the page hidden until IndexedDB holds the save: the
   // board as it stood, and the page in front.
   async function hideAGameInPlay(page) {
-    await startGame(page);
-    assert.ok(await h.takeAGroup(page), 'no click took a group');
-    const board = await h.settle(page);
+    const board = await playAGroup(page);
     const other = await hide(page);
     assert.ok(aSave(await h.waitForStoredFile(page, 'save.dat', aSave)), 'nothing saved');
     return {board, other};
+  }
+
+  // From the page's first picture through the intro to RESUME, taken when it is offered (Down
+  // stops on OPTIONS otherwise, and the picture is the options').
+  async function resume(page) {
+    await h.firstPicture(page);
+    await page.keyboard.press('Enter');  // skips the intro
+    await h.settle(page);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
   }
 
   it('keep a game in play when the page is hidden, for RESUME after a reload', async () => {
@@ -309,12 +324,20 @@ describe('the stored files', () => {
       await page.reload({waitUntil: 'load'});
       await page.bringToFront();
       await other.close();
-      await h.firstPicture(page);
-      await page.keyboard.press('Enter');  // skips the intro
-      await h.settle(page);
-      await page.keyboard.press('ArrowDown');  // stops on RESUME only when it is offered
-      await page.keyboard.press('Enter');
+      await resume(page);
       assert.equal(await h.waitForPicture(page, board), 0, 'not the board that was hidden');
+    });
+  });
+
+  it('keep a game in play when the page is reloaded in front, for RESUME', async () => {
+    await onFreshPage(async (page) => {
+      const board = await playAGroup(page);
+      await page.reload({waitUntil: 'load'});
+      await resume(page);
+      assert.equal(await h.waitForPicture(page, board), 0, 'not the board that was left');
+      // Once IndexedDB holds the save, the copy that brought it is gone.
+      assert.ok(aSave(await h.waitForStoredFile(page, 'save.dat', aSave)), 'nothing stored');
+      await page.waitForFunction(() => !Object.keys(localStorage).length, {timeout: 10000});
     });
   });
 
