@@ -16,22 +16,33 @@ LogWriter::~LogWriter() {
 }
 
 void LogWriter::Write(std::string line) {
+  std::vector<std::string> one;
+  one.push_back(std::move(line));
+  WriteAll(one);
+}
+
+void LogWriter::WriteAll(std::vector<std::string>& lines) {
   bool first = false;
   {
     std::lock_guard lock(mutex);
-    if (waiting.size() >= maxWaiting) {
-      ++dropped;
-      return;
-    }
-    // The writer sleeps only with nothing waiting, and a line that finds others waiting
-    // follows one that woke it: only the first of a batch needs to wake it.
+    // The writer sleeps only with nothing waiting, and lines that find others waiting follow
+    // ones that woke it: only the first of a batch needs to wake it.
     first = waiting.empty();
-    waiting.push_back(std::move(line));
+    for (std::string& line : lines) {
+      if (waiting.size() >= maxWaiting) {
+        ++dropped;
+      } else {
+        waiting.push_back(std::move(line));
+      }
+    }
+    first = first && !waiting.empty();
   }
+  lines.clear();
   if (first) ready.notify_one();
 }
 
 void LogWriter::Run() {
+  std::string text;
   std::unique_lock lock(mutex);
   for (;;) {
     ready.wait(lock, [this] { return !waiting.empty() || dropped > 0 || stopping; });
@@ -41,9 +52,19 @@ void LogWriter::Run() {
     const size_t lost = dropped;
     dropped = 0;
     lock.unlock();
-    for (const std::string& line : lines) out << line << '\n';
-    if (lost > 0) out << lost << " log lines dropped: they came faster than the log took them\n";
-    out << std::flush;
+    // The batch goes out as one piece: an unbuffered stream (the standard error) would make a
+    // system call of every line and its end otherwise.
+    text.clear();
+    for (const std::string& line : lines) {
+      text += line;
+      text += '\n';
+    }
+    if (lost > 0) {
+      text += std::to_string(lost);
+      text += " log lines dropped: they came faster than the log took them\n";
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
     lock.lock();
   }
 }

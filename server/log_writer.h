@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zintaro::server {
 
@@ -24,6 +25,9 @@ class LogWriter {
 
   // From any thread.
   void Write(std::string line);
+
+  // The lines in their order, taken together at the cost of one; lines is left empty.
+  void WriteAll(std::vector<std::string>& lines);
 
  private:
   void Run();
