@@ -1,7 +1,15 @@
 // Writing the log on a thread of its own, with a bounded line of lines waiting.
 #include "log_writer.h"
 
+#include <chrono>
+
 namespace zintaro::server {
+
+namespace {
+
+constexpr auto kGathering = std::chrono::milliseconds(1);
+
+}  // namespace
 
 LogWriter::LogWriter(std::ostream& outValue, size_t maxWaitingValue)
     : out(outValue), maxWaiting(maxWaitingValue), thread([this] { Run(); }) {}
@@ -22,12 +30,9 @@ void LogWriter::Write(std::string line) {
 }
 
 void LogWriter::WriteAll(std::vector<std::string>& lines) {
-  bool first = false;
+  bool wake = false;
   {
     std::lock_guard lock(mutex);
-    // The writer sleeps only with nothing waiting, and lines that find others waiting follow
-    // ones that woke it: only the first of a batch needs to wake it.
-    first = waiting.empty();
     for (std::string& line : lines) {
       if (waiting.size() >= maxWaiting) {
         ++dropped;
@@ -35,17 +40,24 @@ void LogWriter::WriteAll(std::vector<std::string>& lines) {
         waiting.push_back(std::move(line));
       }
     }
-    first = first && !waiting.empty();
+    // Only a writer that sleeps with nothing waiting is woken; one that is writing, or
+    // gathering after it wrote, comes back for these lines by itself.
+    wake = asleep && !waiting.empty();
+    asleep = asleep && !wake;
   }
   lines.clear();
-  if (first) ready.notify_one();
+  if (wake) ready.notify_one();
 }
 
 void LogWriter::Run() {
   std::string text;
   std::unique_lock lock(mutex);
   for (;;) {
-    ready.wait(lock, [this] { return !waiting.empty() || dropped > 0 || stopping; });
+    if (waiting.empty() && dropped == 0 && !stopping) {
+      asleep = true;
+      ready.wait(lock, [this] { return !waiting.empty() || dropped > 0 || stopping; });
+      asleep = false;
+    }
     if (waiting.empty() && dropped == 0) return;  // stopping, and all written
     std::deque<std::string> lines;
     lines.swap(waiting);
@@ -65,6 +77,9 @@ void LogWriter::Run() {
     }
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
+    // A busy log gathers for a moment before it writes again: the lines meanwhile wake nobody,
+    // and go out together.
+    std::this_thread::sleep_for(kGathering);
     lock.lock();
   }
 }

@@ -39,6 +39,7 @@ class LogWriter {
   std::deque<std::string> waiting;
   size_t dropped = 0;
   bool stopping = false;
+  bool asleep = false;  // the writer waits to be woken; otherwise it comes back by itself
   std::thread thread;
 };
 

@@ -18,17 +18,20 @@ constexpr size_t kMaxLoggedLength = 64;
 // thread serves one server, and hands its lines on before it serves another.
 thread_local std::vector<std::string> gathered;
 
-// Text from the peer goes into the log only as printable characters, and not too much of it.
-std::string Printable(std::string_view text) {
-  if (text.empty()) return "-";
-  std::string out;
-  for (char c : text.substr(0, kMaxLoggedLength)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-  if (text.size() > kMaxLoggedLength) out += "...";
-  return out;
+// Text from the peer goes into the log only as printable characters, and not too much of it;
+// a space before it parts it from what the line holds already.
+void AddPrintable(std::string& line, std::string_view text) {
+  line += ' ';
+  if (text.empty()) {
+    line += '-';
+    return;
+  }
+  for (char c : text.substr(0, kMaxLoggedLength)) line += (c >= 0x20 && c < 0x7F) ? c : '?';
+  if (text.size() > kMaxLoggedLength) line += "...";
 }
 
 // Written anew once a second on each thread, not for every line.
-std::string UtcNow() {
+const std::string& UtcNow() {
   thread_local std::time_t shown = -1;
   thread_local std::string text;
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -154,14 +157,24 @@ void ScoreServer::Log(const HttpRequest& request, const HttpResponse& response) 
   metrics.Answered(route, response.status, response.status == 200 ? "" : reason);
   if (!log && !logBatch) return;
   const std::string client = ClientOf(request);
-  std::string line = UtcNow() + " " + Printable(client) + " " + Printable(request.method) + " " +
-                     Printable(request.path) + " " + std::to_string(response.status);
+  std::string line;
+  line.reserve(128);
+  line += UtcNow();
+  AddPrintable(line, client);
+  AddPrintable(line, request.method);
+  AddPrintable(line, request.path);
+  line += ' ';
+  line += std::to_string(response.status);
   if (!response.logNote.empty()) {
-    line += " " + response.logNote;
+    line += ' ';
+    line += response.logNote;
   } else if (response.status != 200) {
-    line += " " + Printable(reason);
+    AddPrintable(line, reason);
   }
-  if (client != request.peer) line += " via " + Printable(request.peer);
+  if (client != request.peer) {
+    line += " via";
+    AddPrintable(line, request.peer);
+  }
   gathered.push_back(std::move(line));
 }
 
