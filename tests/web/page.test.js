@@ -206,24 +206,45 @@ describe('the pointer', () => {
 });
 
 describe('a new highscore', () => {
+  // A group taken, 1 to end the level with its points, then QUIT GAME from the pause menu: the
+  // highscores ask for a name.
+  async function reachTheNameField(page) {
+    await startGame(page);
+    assert.ok(await h.takeAGroup(page), 'no click took a group');
+    for (const key of ['Digit1', 'Backspace', 'ArrowDown', 'Enter']) {
+      await page.keyboard.press(key);
+      await h.settle(page);
+    }
+  }
+
+  // The name of the best entry follows the last name given, 16 bytes each; its score follows.
+  const name = (bytes) => String.fromCharCode(...bytes.slice(16, 32)).split('\0')[0];
+  const score = (bytes) => bytes[32] + 256 * bytes[33] + 65536 * bytes[34];
+
   it('takes the name typed on the keyboard and stores it', async () => {
     await onFreshPage(async (page) => {
-      await startGame(page);
-      assert.ok(await h.takeAGroup(page), 'no click took a group');
-      // 1 ends the level with its points; then QUIT GAME from the pause menu asks for a name.
-      for (const key of ['Digit1', 'Backspace', 'ArrowDown', 'Enter']) {
-        await page.keyboard.press(key);
-        await h.settle(page);
-      }
+      await reachTheNameField(page);
       await page.keyboard.type('Zo 7');
       await page.keyboard.press('F1');  // DONE
-      // The name of the best entry follows the last name given, 16 bytes each.
-      const name = (bytes) => String.fromCharCode(...bytes.slice(16, 32)).split('\0')[0];
       const stored = await h.waitForStoredFile(page, 'highscores.dat',
                                                (bytes) => name(bytes) === 'ZO 7');
       assert.ok(stored, 'no highscores.dat in IndexedDB');
       assert.equal(name(stored), 'ZO 7');
-      assert.ok(stored[32] + 256 * stored[33] > 0, 'the entry has no score');
+      assert.ok(score(stored) > 0, 'the entry has no score');
+    });
+  });
+
+  it('keeps the entry and the name typed so far when the page is reloaded', async () => {
+    await onFreshPage(async (page) => {
+      await reachTheNameField(page);
+      await page.keyboard.type('Zo');
+      await h.settle(page);
+      await page.reload({waitUntil: 'load'});
+      const stored = await h.waitForStoredFile(page, 'highscores.dat',
+                                               (bytes) => name(bytes) === 'ZO');
+      assert.ok(stored, 'no highscores.dat in IndexedDB');
+      assert.equal(name(stored), 'ZO');
+      assert.ok(score(stored) > 0, 'the entry has no score');
     });
   });
 });
