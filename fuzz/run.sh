@@ -2,7 +2,9 @@
 # Runs every fuzz target of a fuzz build for FUZZ_SECONDS seconds, FUZZ_JOBS targets at a time,
 # from fresh seeds, the corpus kept in the repository (fuzz/corpus/<target>/, where the long runs
 # left off) and the one the earlier runs of this build grew, and prints for each target how many
-# inputs it ran and how many it found at fault. Fails when any target found one.
+# inputs it ran and how many it found at fault. Fails when any target found one. Each target's
+# findings folder starts empty, so what it holds afterwards is what this run found; what the run
+# before found is moved to findings-before/.
 #
 # Usage: fuzz/run.sh <fuzz build folder> [target...]
 set -eu
@@ -19,12 +21,18 @@ rm -rf "$out/seeds" "$out/logs"
 "$out/zintaro_fuzz_seeds" "$out/seeds"
 mkdir -p "$out/logs"
 
-# One target: a corpus of its own that grows from run to run, and findings kept apart. The kept
+# One target: a corpus of its own that grows from run to run, and this run's findings kept apart
+# (an older run's would count again, or stand beside the new ones as if found now). The kept
 # corpus is only read; fuzz/keep_corpus.sh brings what a run found into it.
 # A single input may allocate at most 16 MB: the game's loaders never need more than a few
 # hundred kilobytes, whatever a file claims.
 run_one() {
   name=$1
+  rm -rf "$out/findings-before/$name"
+  if [ -d "$out/findings/$name" ]; then
+    mkdir -p "$out/findings-before"
+    mv "$out/findings/$name" "$out/findings-before/$name"
+  fi
   mkdir -p "$out/corpus/$name" "$out/findings/$name" "$out/seeds/$name"
   dict=""
   [ -f "$here/$name.dict" ] && dict="-dict=$here/$name.dict"

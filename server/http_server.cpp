@@ -1,12 +1,12 @@
 // Connections, timers and answers of the HTTP layer, on a few Boost.Asio event loops.
 //
 // Every connection is a small record on one loop's thread, which the acceptor hands it to in
-// turn: it costs no thread while it waits, reads into a buffer its loop shares until bytes
-// arrive, and holds only what it has read of the one request it is on. A complete request goes
-// to a worker; the connection reads nothing more until its answer is written, so pipelined
-// requests are answered one by one in order and a client that does not read its answers stops
-// being read. Each phase has its deadline. The caps on connections and on what requests still
-// arriving hold are counted for all loops together.
+// turn: it costs no thread while it waits, reads into a few bytes of its own and on into a
+// buffer its loop shares, and holds only what it has read of the one request it is on. A
+// complete request goes to a worker; the connection reads nothing more until its answer is
+// written, so pipelined requests are answered one by one in order and a client that does not
+// read its answers stops being read. Each phase has its deadline. The caps on connections and
+// on what requests still arriving hold are counted for all loops together.
 #include "http_server.h"
 
 #include <boost/asio.hpp>
@@ -32,6 +32,8 @@ using ErrorCode = boost::system::error_code;
 // Bytes of a connection's input not yet read as a request: pipelined requests wait here while
 // the one before them is answered.
 constexpr size_t kMaxPending = 16384;
+// Bytes each connection reads into by itself; more go on into its loop's scratch.
+constexpr size_t kInbox = 256;
 // After a last answer the server stops sending and reads what the client still sends, so that
 // closing with unread input (which resets the connection) does not throw the answer away
 // before the client has read it: a client that sent megabytes of headers at once still reads
@@ -119,6 +121,7 @@ struct HttpCore {
   const HttpSettings settings;
   const HttpHandler handler;
   HttpFrontHandler front;
+  HttpTurnDone turnDone;
   const HttpLogger logger;
   std::vector<std::unique_ptr<HttpLoop>> loops;  // the first also accepts
   std::optional<tcp::acceptor> acceptor;
@@ -141,6 +144,15 @@ struct HttpLoop {
   void Adopt(std::shared_ptr<Connection> connection);
   void BeginStop();
   void Forget(Connection& connection);
+  // An answer went out: the turn's end is told of once, after the handlers waiting now.
+  void Answered() {
+    if (turnEndAhead || !core.turnDone) return;
+    turnEndAhead = true;
+    asio::post(io, [this] {
+      turnEndAhead = false;
+      core.turnDone();
+    });
+  }
 
   HttpCore& core;
   const HttpSettings& settings;
@@ -149,7 +161,8 @@ struct HttpLoop {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> kept;
   std::unordered_map<Connection*, std::shared_ptr<Connection>> connections;
   bool stopping = false;
-  std::array<char, 16384> scratch{};  // every read lands here first
+  bool turnEndAhead = false;
+  std::array<char, 16384> scratch{};  // reads beyond a connection's inbox, and lingering ones
 };
 
 namespace {
@@ -177,7 +190,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void Start() { Advance(); }
   void Advance(std::string_view fresh = {});
   void Read();
-  void OnReadable(const ErrorCode& error);
+  void OnRead(const ErrorCode& error, size_t got, size_t room);
+  void OnReadable(const ErrorCode& error);  // while lingering
   void Serve();
   void Answer(const HttpRequest& request, const HttpResponse& response);
   void OnWritten(const ErrorCode& error);
@@ -186,7 +200,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void Linger();
   void Drain();
   void Close();
-  void Arm(Clock::duration after);
+  void Arm(Clock::duration after);  // the phase's deadline from now
+  void SetTimer(Clock::time_point at);
   void OnTimeout();
   void Account();
   // False when the connection was evicted meanwhile: it is closed soon, and answers nothing.
@@ -210,6 +225,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::atomic<Phase> sharedPhase{Phase::Idle};
   std::atomic<Clock::rep> sharedSince{since.time_since_epoch().count()};
   RequestReader reader;
+  std::array<char, kInbox> inbox{};  // what a fetch sends fits, in one read
   std::string pending;
   std::string out;
   bool peerDone = false;  // the client has shut its side: no more requests will come
@@ -218,14 +234,33 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool waiting = false;   // a wait for input is under way
   size_t held = 0;
   size_t lingered = 0;
-  unsigned generation = 0;  // a timer armed before the latest change of phase is stale
+  Clock::time_point deadline = Clock::time_point::max();  // max: none
+  Clock::time_point timerAt = Clock::time_point::max();   // when the timer goes off; max: unset
+  unsigned generation = 0;  // a timer set before the latest setting is stale
 };
 
+// Only the deadline moves with each phase. The timer is set anew when the deadline comes
+// before it, and otherwise goes off when it was set for and is set on to the deadline from
+// there: a connection that asks again and again moves its timer once in a while, not twice a
+// request.
 void Connection::Arm(Clock::duration after) {
+  deadline = Clock::now() + after;
+  if (deadline < timerAt) SetTimer(deadline);
+}
+
+void Connection::SetTimer(Clock::time_point at) {
   const unsigned armed = ++generation;
-  timer.expires_after(after);
+  timerAt = at;
+  timer.expires_at(at);
   timer.async_wait([self = shared_from_this(), armed](const ErrorCode& error) {
-    if (!error && armed == self->generation && self->phase != Phase::Closed) self->OnTimeout();
+    if (error || armed != self->generation || self->phase == Phase::Closed) return;
+    self->timerAt = Clock::time_point::max();
+    if (self->deadline == Clock::time_point::max()) return;
+    if (Clock::now() < self->deadline) {
+      self->SetTimer(self->deadline);
+    } else {
+      self->OnTimeout();
+    }
   });
 }
 
@@ -294,18 +329,32 @@ void Connection::Advance(std::string_view fresh) {
   Read();
 }
 
+// The loop's own wait reads into the connection's few bytes of inbox: a wait that only asks
+// whether the socket is readable has the system watch it anew each time, one call more for
+// every request, and a read that found the socket empty once more costs another. A request
+// that fills the inbox reads on into the scratch behind it.
 void Connection::Read() {
   if (waiting) return;
-  // Input may be waiting from before, which the loop would not be told of again: read first.
-  ErrorCode error;
-  const size_t room = std::min(kMaxPending - pending.size(), loop.scratch.size());
-  const size_t got = socket.read_some(asio::buffer(loop.scratch.data(), room), error);
-  if (error == asio::error::would_block || error == asio::error::try_again) {
-    waiting = true;
-    socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const ErrorCode& e) {
-      self->waiting = false;
-      self->OnReadable(e);
-    });
+  waiting = true;
+  const size_t room = std::min(kMaxPending - pending.size(), inbox.size());
+  socket.async_read_some(asio::buffer(inbox.data(), room),
+                         [self = shared_from_this(), room](const ErrorCode& error, size_t got) {
+                           self->waiting = false;
+                           self->OnRead(error, got, room);
+                         });
+}
+
+void Connection::OnRead(const ErrorCode& error, size_t got, size_t room) {
+  if (phase == Phase::Closed) return;
+  if (phase != Phase::Idle && phase != Phase::Reading) {
+    // A refusal is going out or went out, and the connection ends after it: what arrives now
+    // is drained, never read as a request.
+    lingered += got;
+    if (error || lingered > kMaxLingerBytes) {
+      Close();
+    } else if (phase == Phase::Lingering) {
+      Drain();
+    }
     return;
   }
   if (error == asio::error::eof) {
@@ -314,7 +363,21 @@ void Connection::Read() {
     Close();
     return;
   }
-  Advance(std::string_view(loop.scratch.data(), got));
+  if (got < room || peerDone) {
+    Advance(std::string_view(inbox.data(), got));
+    return;
+  }
+  std::copy_n(inbox.data(), got, loop.scratch.data());
+  const size_t more = std::min(kMaxPending - pending.size(), loop.scratch.size()) - got;
+  ErrorCode failed;
+  const size_t extra = socket.read_some(asio::buffer(loop.scratch.data() + got, more), failed);
+  if (failed == asio::error::eof) {
+    peerDone = true;
+  } else if (failed && failed != asio::error::would_block && failed != asio::error::try_again) {
+    Close();
+    return;
+  }
+  Advance(std::string_view(loop.scratch.data(), got + (failed ? 0 : extra)));
 }
 
 void Connection::OnReadable(const ErrorCode& error) {
@@ -323,11 +386,7 @@ void Connection::OnReadable(const ErrorCode& error) {
     Close();
     return;
   }
-  if (phase == Phase::Lingering) {
-    Drain();
-  } else {
-    Read();
-  }
+  Drain();
 }
 
 void Connection::Serve() {
@@ -335,8 +394,7 @@ void Connection::Serve() {
     Close();
     return;
   }
-  ++generation;  // no deadline while the request is being answered
-  timer.cancel();
+  deadline = Clock::time_point::max();  // none while the request is being answered
   auto request = std::make_shared<HttpRequest>(reader.Take());
   request->peer = peer;
   Account();
@@ -364,6 +422,7 @@ void Connection::Answer(const HttpRequest& request, const HttpResponse& response
     return;
   }
   loop.core.Log(request, response);
+  loop.Answered();
   Arm(std::chrono::seconds(loop.settings.requestSeconds));
   asio::async_write(socket, asio::buffer(out),
                     [self = shared_from_this()](const ErrorCode& error, size_t) {
@@ -706,6 +765,8 @@ bool HttpServer::Run() {
 }
 
 void HttpServer::SetFront(HttpFrontHandler front) { core->front = std::move(front); }
+
+void HttpServer::SetTurnDone(HttpTurnDone done) { core->turnDone = std::move(done); }
 
 size_t HttpServer::OpenConnections() const { return core->open; }
 

@@ -46,6 +46,10 @@ using HttpFrontHandler = std::function<bool(const HttpRequest& request, const Ht
 // call it at once.
 using HttpLogger = std::function<void(const HttpRequest& request, const HttpResponse& response)>;
 
+// Runs on the thread of an event loop once after a turn of it in which answers were sent, before
+// it waits for more: what the logger gathered on that thread can be handed on in one piece.
+using HttpTurnDone = std::function<void()>;
+
 class HttpServer {
  public:
   HttpServer(HttpSettings settings, HttpHandler handler, HttpLogger logger);
@@ -66,6 +70,9 @@ class HttpServer {
 
   // Sets the front handler; before Run only.
   void SetFront(HttpFrontHandler front);
+
+  // Sets what runs after a loop's turn of answers; before Run only.
+  void SetTurnDone(HttpTurnDone done);
 
   // Client connections open at this moment, from any thread.
   size_t OpenConnections() const;

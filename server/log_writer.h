@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zintaro::server {
 
@@ -25,6 +26,9 @@ class LogWriter {
   // From any thread.
   void Write(std::string line);
 
+  // The lines in their order, taken together at the cost of one; lines is left empty.
+  void WriteAll(std::vector<std::string>& lines);
+
  private:
   void Run();
 
@@ -35,6 +39,7 @@ class LogWriter {
   std::deque<std::string> waiting;
   size_t dropped = 0;
   bool stopping = false;
+  bool asleep = false;  // the writer waits to be woken; otherwise it comes back by itself
   std::thread thread;
 };
 

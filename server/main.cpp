@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
   settings.threads = options->threads;
   settings.trustedProxies = options->trustedProxies;
   RaiseDescriptorLimit();
-  ScoreServer server(*store, settings, logLine);
+  ScoreServer server(*store, settings, logLine,
+                     [&logWriter](std::vector<std::string>& lines) { logWriter.WriteAll(lines); });
 
   const int port = server.Bind(options->host, options->port);
   if (port < 0) {

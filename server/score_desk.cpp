@@ -19,8 +19,8 @@ constexpr const char* kUnavailable = "score table unavailable";
 
 DeskReply Refusal(int status, std::string reason) { return {status, std::move(reason), ""}; }
 
-DeskReply Fetched(const QueryVerdict& verdict, const std::string& reply) {
-  return {200, reply, "fetch game=" + verdict.query.game};
+DeskReply Fetched(const QueryVerdict& verdict, std::string reply) {
+  return {200, std::move(reply), "fetch game=" + verdict.query.game};
 }
 
 int64_t SecondsSince1970() {
@@ -78,9 +78,9 @@ bool ScoreDesk::AnswerSoon(const std::string& client, const QueryParams& params,
     done(Refusal(verdict.status, verdict.reason));
     return true;
   }
-  const std::shared_ptr<const std::string> reply = cache.Ready(verdict.query.game);
-  if (!reply) return false;
-  done(Fetched(verdict, *reply));
+  std::string reply;
+  if (!cache.CopyReady(verdict.query.game, reply)) return false;
+  done(Fetched(verdict, std::move(reply)));
   return true;
 }
 

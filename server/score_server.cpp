@@ -14,21 +14,35 @@ constexpr std::string_view kMetricsPath = "/metrics";
 constexpr const char* kBody = "OK";
 constexpr size_t kMaxLoggedLength = 64;
 
-// Text from the peer goes into the log only as printable characters, and not too much of it.
-std::string Printable(std::string_view text) {
-  if (text.empty()) return "-";
-  std::string out;
-  for (char c : text.substr(0, kMaxLoggedLength)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-  if (text.size() > kMaxLoggedLength) out += "...";
-  return out;
+// The request log's lines of this thread's event loop since its last turn ended. A loop's
+// thread serves one server, and hands its lines on before it serves another.
+thread_local std::vector<std::string> gathered;
+
+// Text from the peer goes into the log only as printable characters, and not too much of it;
+// a space before it parts it from what the line holds already.
+void AddPrintable(std::string& line, std::string_view text) {
+  line += ' ';
+  if (text.empty()) {
+    line += '-';
+    return;
+  }
+  for (char c : text.substr(0, kMaxLoggedLength)) line += (c >= 0x20 && c < 0x7F) ? c : '?';
+  if (text.size() > kMaxLoggedLength) line += "...";
 }
 
-std::string UtcNow() {
+// Written anew once a second on each thread, not for every line.
+const std::string& UtcNow() {
+  thread_local std::time_t shown = -1;
+  thread_local std::string text;
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32] = {};
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  if (now != shown) {
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char written[32] = {};
+    std::strftime(written, sizeof written, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    text = written;
+    shown = now;
+  }
   return text;
 }
 
@@ -44,9 +58,11 @@ HttpResponse ResponseTo(DeskReply reply) {
 
 }  // namespace
 
-ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, LogSink logValue)
+ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, LogSink logValue,
+                         LogBatchSink logBatchValue)
     : settings(std::move(settingsValue)),
       log(std::move(logValue)),
+      logBatch(std::move(logBatchValue)),
       desk(storeValue, settings.service, settings.ratePerMinute) {
   if (!settings.webFolder.empty()) files = std::make_unique<StaticFiles>(settings.webFolder);
   HttpSettings http_settings;
@@ -60,6 +76,7 @@ ScoreServer::ScoreServer(ScoreStore& storeValue, ServerSettings settingsValue, L
       [this](const HttpRequest& request, const HttpResponse& response) { Log(request, response); });
   http->SetFront(
       [this](const HttpRequest& request, const HttpReply& reply) { return Front(request, reply); });
+  http->SetTurnDone([this] { HandOnLog(); });
 }
 
 ScoreServer::~ScoreServer() = default;
@@ -138,17 +155,36 @@ void ScoreServer::Log(const HttpRequest& request, const HttpResponse& response) 
                                  : request.path == kMetricsPath ? "metrics"
                                                                 : "other";
   metrics.Answered(route, response.status, response.status == 200 ? "" : reason);
-  if (!log) return;
+  if (!log && !logBatch) return;
   const std::string client = ClientOf(request);
-  std::string line = UtcNow() + " " + Printable(client) + " " + Printable(request.method) + " " +
-                     Printable(request.path) + " " + std::to_string(response.status);
+  std::string line;
+  line.reserve(128);
+  line += UtcNow();
+  AddPrintable(line, client);
+  AddPrintable(line, request.method);
+  AddPrintable(line, request.path);
+  line += ' ';
+  line += std::to_string(response.status);
   if (!response.logNote.empty()) {
-    line += " " + response.logNote;
+    line += ' ';
+    line += response.logNote;
   } else if (response.status != 200) {
-    line += " " + Printable(reason);
+    AddPrintable(line, reason);
   }
-  if (client != request.peer) line += " via " + Printable(request.peer);
-  log(line);
+  if (client != request.peer) {
+    line += " via";
+    AddPrintable(line, request.peer);
+  }
+  gathered.push_back(std::move(line));
+}
+
+void ScoreServer::HandOnLog() {
+  if (logBatch) {
+    logBatch(gathered);
+    return;
+  }
+  for (const std::string& line : gathered) log(line);
+  gathered.clear();
 }
 
 }  // namespace zintaro::server

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "http_request.h"
 #include "http_server.h"
@@ -29,9 +30,14 @@ struct ServerSettings {
   TrustedProxies trustedProxies;  // whose X-Forwarded-For names the client
 };
 
+// Takes several lines of the request log at once, in their order, and leaves lines empty.
+using LogBatchSink = std::function<void(std::vector<std::string>& lines)>;
+
 class ScoreServer {
  public:
-  ScoreServer(ScoreStore& store, ServerSettings settings, LogSink log);
+  // The request log's lines are gathered on each event loop and handed on after each of its
+  // turns: to logBatch all at once when it is set, else to log one by one.
+  ScoreServer(ScoreStore& store, ServerSettings settings, LogSink log, LogBatchSink logBatch = {});
   ~ScoreServer();
   ScoreServer(const ScoreServer&) = delete;
   ScoreServer& operator=(const ScoreServer&) = delete;
@@ -51,11 +57,13 @@ class ScoreServer {
   HttpResponse Score(const HttpRequest& request);
   HttpResponse Health();
   void Log(const HttpRequest& request, const HttpResponse& response);
+  void HandOnLog();
   // The client the request speaks for: its peer, or who a trusted proxy says it is.
   std::string ClientOf(const HttpRequest& request) const;
 
   const ServerSettings settings;
   const LogSink log;
+  const LogBatchSink logBatch;
   ScoreDesk desk;
   ServerMetrics metrics;
   std::unique_ptr<HttpServer> http;

@@ -37,14 +37,22 @@ void Header(std::string& out, const char* name, const char* type, const char* he
   out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n";
 }
 
+// The shard this thread counts in: threads take them in turn as they first count.
+size_t ShardOfThisThread(size_t shards) {
+  static std::atomic<size_t> next{0};
+  thread_local const size_t taken = next.fetch_add(1, std::memory_order_relaxed);
+  return taken % shards;
+}
+
 }  // namespace
 
 void ServerMetrics::Answered(std::string_view route, int status, std::string_view reason) {
   if (status == 200) {
     const auto known = std::find(kRoutes.begin(), kRoutes.end(), route);
     if (known != kRoutes.end()) {
-      answered[static_cast<size_t>(known - kRoutes.begin())].fetch_add(1,
-                                                                       std::memory_order_relaxed);
+      Shard& shard = shards[ShardOfThisThread(kShards)];
+      shard.answered[static_cast<size_t>(known - kRoutes.begin())].fetch_add(
+          1, std::memory_order_relaxed);
       return;
     }
   }
@@ -60,9 +68,11 @@ void ServerMetrics::Answered(std::string_view route, int status, std::string_vie
 void ServerMetrics::Took(std::chrono::steady_clock::duration time) {
   const double taken = std::chrono::duration<double>(time).count();
   const auto bound = std::lower_bound(kBuckets.begin(), kBuckets.end(), taken);
-  buckets[static_cast<size_t>(bound - kBuckets.begin())].fetch_add(1, std::memory_order_relaxed);
+  Shard& shard = shards[ShardOfThisThread(kShards)];
+  shard.buckets[static_cast<size_t>(bound - kBuckets.begin())].fetch_add(
+      1, std::memory_order_relaxed);
   const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(time).count();
-  nanoseconds.fetch_add(static_cast<uint64_t>(std::max<int64_t>(spent, 0)),
+  shard.nanoseconds.fetch_add(static_cast<uint64_t>(std::max<int64_t>(spent, 0)),
                         std::memory_order_relaxed);
 }
 
@@ -74,9 +84,21 @@ std::string ServerMetrics::Text(size_t connections, uint64_t storeErrors) const 
     all = requests;
     refused = refusals;
   }
+  // The shards added up once, so that the histogram's count is the sum of its own buckets.
+  std::array<uint64_t, kRoutes.size()> answered{};
+  std::array<uint64_t, kBuckets.size() + 1> buckets{};
+  uint64_t nanoseconds = 0;
+  for (const Shard& shard : shards) {
+    for (size_t i = 0; i < answered.size(); ++i) {
+      answered[i] += shard.answered[i].load(std::memory_order_relaxed);
+    }
+    for (size_t i = 0; i < buckets.size(); ++i) {
+      buckets[i] += shard.buckets[i].load(std::memory_order_relaxed);
+    }
+    nanoseconds += shard.nanoseconds.load(std::memory_order_relaxed);
+  }
   for (size_t i = 0; i < kRoutes.size(); ++i) {
-    const uint64_t count = answered[i].load(std::memory_order_relaxed);
-    if (count > 0) all[{std::string(kRoutes[i]), 200}] += count;
+    if (answered[i] > 0) all[{std::string(kRoutes[i]), 200}] += answered[i];
   }
   std::string out;
   Header(out, "zintaro_requests_total", "counter", "Answers sent, by route and status.");
@@ -94,13 +116,12 @@ std::string ServerMetrics::Text(size_t connections, uint64_t storeErrors) const 
   // The count is the buckets' sum, so that the page agrees with itself while answers go out.
   uint64_t cumulative = 0;
   for (size_t i = 0; i < kBuckets.size(); ++i) {
-    cumulative += buckets[i].load(std::memory_order_relaxed);
+    cumulative += buckets[i];
     out += "zintaro_request_duration_seconds_bucket{le=\"" + Number(kBuckets[i]) + "\"} " +
            std::to_string(cumulative) + "\n";
   }
-  cumulative += buckets.back().load(std::memory_order_relaxed);
-  const double seconds =
-      static_cast<double>(nanoseconds.load(std::memory_order_relaxed)) / 1e9;
+  cumulative += buckets.back();
+  const double seconds = static_cast<double>(nanoseconds) / 1e9;
   out += "zintaro_request_duration_seconds_bucket{le=\"+Inf\"} " + std::to_string(cumulative) +
          "\n";
   out += "zintaro_request_duration_seconds_sum " + Number(seconds) + "\n";

@@ -35,10 +35,16 @@ class ServerMetrics {
 
   // Answers with status 200 and the times are relaxed counters, so that the loops answering
   // at once never wait for one another; a page read while answers go out may be a few counts
-  // behind, as it would be a moment earlier.
-  std::array<std::atomic<uint64_t>, kRoutes.size()> answered{};
-  std::array<std::atomic<uint64_t>, kBuckets.size() + 1> buckets{};  // the last: above all
-  std::atomic<uint64_t> nanoseconds{0};
+  // behind, as it would be a moment earlier. Each thread counts in a shard of its own, on cache
+  // lines of its own, so that no line goes from core to core on every answer; the page adds
+  // the shards up.
+  struct alignas(64) Shard {
+    std::array<std::atomic<uint64_t>, kRoutes.size()> answered{};
+    std::array<std::atomic<uint64_t>, kBuckets.size() + 1> buckets{};  // the last: above all
+    std::atomic<uint64_t> nanoseconds{0};
+  };
+  static constexpr size_t kShards = 64;  // threads beyond share them, still counted right
+  std::array<Shard, kShards> shards{};
 
   // Refusals, rarer and with their reasons, and answers of other routes.
   mutable std::mutex mutex;

@@ -1,6 +1,8 @@
 // Reading zintaro-scored's command line.
 #include "server_options.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <charconv>
 #include <thread>
@@ -44,8 +46,17 @@ bool ParseListen(const std::string& text, ServerOptions& options) {
 
 }  // namespace
 
+// One a core the server may run on: a server given some of the machine's cores (a container,
+// taskset, a service's CPU affinity) runs as many loops as it has cores, not one for each core
+// of the machine.
 int DefaultThreads() {
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostDefaultThreads));
+  unsigned cores = std::thread::hardware_concurrency();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+    cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+  return static_cast<int>(std::clamp(cores, 1u, kMostDefaultThreads));
 }
 
 std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args,

@@ -5,18 +5,44 @@
 
 namespace zintaro::server {
 
-TableCache::TableCache(ScoreStore& storeValue) : store(storeValue) {}
+namespace {
 
-std::shared_ptr<const std::string> TableCache::Ready(const std::string& game) {
-  const std::shared_ptr<const Replies> now = published.load();
-  const auto found = now->find(game);
-  return found != now->end() ? found->second : nullptr;
+std::atomic<uint64_t> caches{0};
+
+}  // namespace
+
+TableCache::TableCache(ScoreStore& storeValue) : store(storeValue), id(++caches) {}
+
+bool TableCache::CopyReady(const std::string& game, std::string& reply) {
+  struct Kept {
+    uint64_t cache = 0;
+    uint64_t version = 0;
+    std::shared_ptr<const Replies> replies;
+  };
+  thread_local Kept kept;
+  const uint64_t now = version.load(std::memory_order_acquire);
+  if (kept.cache != id || kept.version != now || kept.replies == nullptr) {
+    kept.replies = published.load();
+    kept.cache = id;
+    kept.version = now;
+  }
+  const auto found = kept.replies->find(game);
+  if (found == kept.replies->end()) return false;
+  reply = *found->second;
+  return true;
 }
 
-void TableCache::Publish() { published.store(std::make_shared<const Replies>(replies)); }
+void TableCache::Publish() {
+  published.store(std::make_shared<const Replies>(replies));
+  version.fetch_add(1, std::memory_order_release);
+}
 
 std::shared_ptr<const std::string> TableCache::Reply(const std::string& game) {
-  if (std::shared_ptr<const std::string> ready = Ready(game)) return ready;
+  {
+    const std::shared_ptr<const Replies> now = published.load();
+    const auto found = now->find(game);
+    if (found != now->end()) return found->second;
+  }
   std::lock_guard reading(readMutex);
   const uint64_t mark = Mark();
   {

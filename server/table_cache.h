@@ -20,8 +20,10 @@ class TableCache : public ChangeWatcher {
   // failed.
   std::shared_ptr<const std::string> Reply(const std::string& game);
 
-  // The reply when it is ready; nullptr when it would have to be read.
-  std::shared_ptr<const std::string> Ready(const std::string& game);
+  // Copies the reply into reply when it is ready; false when it would have to be read. Takes
+  // no lock and changes no memory that another thread reads, unless the replies changed since
+  // this thread last asked.
+  bool CopyReady(const std::string& game, std::string& reply);
 
   // Marks the moment before a store is asked for tables; Kept takes tables read after it.
   uint64_t Mark();
@@ -48,6 +50,10 @@ class TableCache : public ChangeWatcher {
   // A copy of replies that is never changed once published, so that the loops answering
   // fetches read it at once without the mutex.
   std::atomic<std::shared_ptr<const Replies>> published{std::make_shared<const Replies>()};
+  // Counts what was published; each thread keeps the copy it took until this moves on, since
+  // taking one changes the counts of a line that every loop would share.
+  std::atomic<uint64_t> version{0};
+  const uint64_t id;  // this cache among all there ever were, for what each thread kept
   // Counts every change heard or made; a reply read before the latest one may be stale.
   uint64_t changes = 0;
   bool heard = false;  // nothing is kept while other servers' changes could go unheard

@@ -72,19 +72,29 @@ bool TrustedProxies::Add(std::string_view cidr) {
 
 bool TrustedProxies::Trusts(const Address& address) const {
   for (const Network& network : networks) {
-    bool inside = true;
-    for (int bit = 0; bit < network.prefix && inside; ++bit) {
-      const uint8_t mask = static_cast<uint8_t>(0x80 >> (bit % 8));
-      inside = (address[static_cast<size_t>(bit / 8)] & mask) ==
-               (network.base[static_cast<size_t>(bit / 8)] & mask);
-    }
-    if (inside) return true;
+    const size_t whole = static_cast<size_t>(network.prefix / 8);
+    const int rest = network.prefix % 8;
+    if (std::memcmp(address.data(), network.base.data(), whole) != 0) continue;
+    const auto mask = static_cast<uint8_t>(0xFF00 >> rest);
+    if (rest == 0 || (address[whole] & mask) == (network.base[whole] & mask)) return true;
   }
   return false;
 }
 
 std::string TrustedProxies::ClientOf(const std::string& peer,
                                      const std::vector<std::string_view>& forwardedFor) const {
+  if (forwardedFor.empty()) {
+    // Then the client is the peer, written as every address here is, whoever is trusted. The
+    // requests of a connection come from one peer: each thread keeps the last one written.
+    thread_local std::string lastPeer;
+    thread_local std::string lastClient;
+    if (peer != lastPeer || lastPeer.empty()) {
+      const std::optional<Address> address = Parse(peer);
+      lastClient = address ? Text(*address) : peer;
+      lastPeer = peer;
+    }
+    return lastClient;
+  }
   std::optional<Address> hop = Parse(peer);
   if (!hop) return peer;
   if (!Trusts(*hop)) return Text(*hop);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,23 @@ TEST_F(FileReplaceTest, FailedWriteKeepsTheOldFile) {
   // No such folder.
   EXPECT_FALSE(ReplaceFile(folder.PathOf("missing/settings.dat"), fresh.data(), fresh.size()));
   EXPECT_FALSE(fs::exists(folder.Path() / "missing"));
+}
+
+// Without a data folder the path is empty: nothing is written or removed in the current folder,
+// where a file of the temporary name may be anybody's.
+TEST_F(FileReplaceTest, AnEmptyPathTouchesNothingInTheCurrentFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(folder.Path());
+  const Bytes someones = {4, 2};
+  WriteFileBytes(".tmp", someones);
+  const Bytes fresh = {1, 2, 3};
+  EXPECT_FALSE(ReplaceFile("", fresh.data(), fresh.size()));
+  RemoveStaleTemporary("");
+  const Bytes left = ReadFileBytes(".tmp");
+  const auto entries = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+  fs::current_path(before);
+  EXPECT_EQ(left, someones);
+  EXPECT_EQ(entries, 1);
 }
 
 TEST_F(FileReplaceTest, ReadsAtMostTheBytesAsked) {

@@ -57,7 +57,10 @@ TEST(LogWriter, DropsWhatAStalledLogCannotTakeAndSaysHowMuch) {
     LogWriter writer(out, 3);
     writer.Write("first");
     buffer.WaitForWriter();
-    for (int i = 0; i < 10; ++i) writer.Write("line " + std::to_string(i));
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i) lines.push_back("line " + std::to_string(i));
+    writer.WriteAll(lines);  // a batch is bounded line by line, as single lines are
+    EXPECT_TRUE(lines.empty());
     buffer.Open();
   }
   EXPECT_EQ(buffer.str(),

@@ -8,13 +8,15 @@
 
 namespace zintaro {
 
-// Writes `size` bytes to a temporary file beside `path`, flushes it and renames it over `path`.
-// A crash, a kill or a full disk part-way leaves the previous file as it was; a failed write
-// removes the temporary file and gives false.
+// Writes `size` bytes to a temporary file beside `path`, pushes it to the disk and renames it
+// over `path`, then pushes the folder's entries too where the system can. A crash, a kill, a
+// power cut or a full disk part-way leaves the previous file as it was; a failed write removes
+// the temporary file and gives false, and so does an empty `path`.
 bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size);
 
 // Removes the temporary file that a write of `path` killed part-way leaves beside it; the file
-// itself is then still the one before. Only while nothing else writes `path`.
+// itself is then still the one before. Only while nothing else writes `path`; nothing for an
+// empty one.
 void RemoveStaleTemporary(const std::string& path);
 
 // Reads at most `maxBytes` from the start of the file at `path` into `bytes` (shorter files give
