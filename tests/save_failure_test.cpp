@@ -128,20 +128,33 @@ TEST_F(SaveFailure, ATableThatCannotBeSavedSaysSoAndASoftKeyAgainLeaves) {
   EXPECT_EQ(Problems().size(), 1u);
 }
 
-// Closing the window leaves a screen without its Leave; what it holds is kept all the same.
-TEST(SaveOnClose, TheOptionsAreKeptWhenTheWindowCloses) {
+// Closing the window leaves a screen without its Leave, and so may a page left out of sight;
+// what the screen holds is kept all the same.
+class SaveUnseen : public ::testing::TestWithParam<bool> {
+ protected:
+  // The window closes, or the page is hidden.
+  static void LeaveUnseen(MenuHarness& harness) {
+    if (GetParam()) {
+      harness.App().Close();
+    } else {
+      harness.App().Hidden();
+    }
+  }
+};
+
+TEST_P(SaveUnseen, TheOptionsAreKept) {
   MenuHarness harness;
   harness.Start();
   ASSERT_NE(harness.Reach<OptionsScreen>(ScreenId::Options), nullptr);
   harness.FramesUntilIdle();
   harness.Key(KeyCode::RightMenu);  // sound on
-  harness.App().Close();
+  LeaveUnseen(harness);
   Settings settings;
   settings.Load(harness.Path("settings.dat"));
   EXPECT_EQ(settings.sound, 1);
 }
 
-TEST(SaveOnClose, ANewEntryKeepsItsScoreAndTypedNameWhenTheWindowCloses) {
+TEST_P(SaveUnseen, ANewEntryKeepsItsScoreAndTypedName) {
   MenuHarness harness;
   harness.Start();
   harness.App().highscores.newEntryIndex = harness.App().highscores.Insert(700);
@@ -149,13 +162,37 @@ TEST(SaveOnClose, ANewEntryKeepsItsScoreAndTypedNameWhenTheWindowCloses) {
   harness.FramesUntilIdle();
   harness.Key(KeyCode::Key2);
   harness.Key(KeyCode::Key2);  // "B"
-  harness.App().Close();
+  LeaveUnseen(harness);
   HighscoreTable table;
   table.Load(harness.Path("highscores.dat"));
   EXPECT_EQ(testing::NameOf(table.entries[0].name), "B");
   EXPECT_EQ(table.entries[0].score, 700);
   EXPECT_TRUE(harness.Machine().Problems().empty());
 }
+
+// Back in sight, the name is typed on and DONE stores the whole of it.
+TEST(HiddenNewEntry, TakesTheNameTypedOnAfterwards) {
+  MenuHarness harness;
+  harness.Start();
+  harness.App().highscores.newEntryIndex = harness.App().highscores.Insert(700);
+  ASSERT_NE(harness.Reach<HighscoresScreen>(ScreenId::Highscores), nullptr);
+  harness.FramesUntilIdle();
+  harness.App().Typed('B');
+  harness.App().Hidden();
+  harness.App().Shown();
+  harness.App().Typed('O');
+  harness.Key(KeyCode::LeftMenu);
+  harness.FinishSwitch<Screen>();
+  HighscoreTable table;
+  table.Load(harness.Path("highscores.dat"));
+  EXPECT_EQ(testing::NameOf(table.entries[0].name), "BO");
+  EXPECT_EQ(table.entries[1].score, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowOrPage, SaveUnseen, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& closed) {
+                           return std::string(closed.param ? "Closed" : "Hidden");
+                         });
 
 }  // namespace
 }  // namespace zintaro

@@ -43,10 +43,14 @@ void HighscoresScreen::Leave() {
 }
 
 void HighscoresScreen::Closing() {
+  Hiding();
+  tableHandled = true;
+}
+
+void HighscoresScreen::Hiding() {
   if (tableHandled) return;
   StoreName();
   owner.SaveHighscores();
-  tableHandled = true;
 }
 
 bool HighscoresScreen::Still() const {

@@ -21,6 +21,8 @@ class HighscoresScreen : public Screen {
   // The window closes without a Leave: the new entry takes the name typed so far, as a soft key
   // would give it, and the table is saved.
   void Closing() override;
+  // Out of sight the same is saved, and the name can still be typed on.
+  void Hiding() override;
   // While a new entry takes its name, letters, digits and spaces go straight into the field.
   bool Typed(char character) override;
   // Escape leaves as DONE does, except while a name is being typed: it then deletes, as Back.

@@ -62,6 +62,10 @@ void OptionsScreen::Closing() {
   settingsHandled = true;
 }
 
+void OptionsScreen::Hiding() {
+  if (!settingsHandled) owner.SaveSettings();
+}
+
 void OptionsScreen::Frame() {
   if (!repaint) return;
   Surface& buffer = owner.backBuffer;

@@ -21,6 +21,8 @@ class OptionsScreen : public Screen {
   void KeyDown(KeyCode code) override;
   // The window closes without a Leave: the options are saved as leaving would.
   void Closing() override;
+  // Out of sight they are saved as well, and the screen goes on as it was.
+  void Hiding() override;
   // Escape leaves as DONE does.
   KeyCode ContextKey(uint32_t virtualKey) const override;
 

@@ -109,6 +109,15 @@ void CopyShort(uint8_t* to, const uint8_t* from, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
 }
 
+// Where in its period of d bytes each byte of an overlapping match lies, for d below the
+// longest match: looked up, so that no byte waits on the position of the one before.
+constexpr auto kPhases = [] {
+  std::array<std::array<uint8_t, kLookAhead>, kLookAhead> phases{};
+  for (uint32_t d = 1; d < kLookAhead; ++d)
+    for (uint32_t i = 0; i < kLookAhead; ++i) phases[d][i] = static_cast<uint8_t>(i % d);
+  return phases;
+}();
+
 // The window is the output itself: window index j holds the byte last produced at output index
 // o with (o + 1) mod 4096 = j, or zero before anything was produced there. A match at window
 // position p thus starts `distance` bytes back, 4096 when p is the write index itself.
@@ -130,9 +139,14 @@ std::size_t Decode(BitReader& reader, uint8_t* output, std::size_t n) {
     uint8_t* to = output + produced;
     if (distance <= produced && distance >= length) {
       CopyShort(to, to - distance, length);
+    } else if (distance <= produced) {
+      // The match overlaps the bytes it makes, so they repeat the distance bytes before it:
+      // each is read from those, never from one just written, which would wait on that store.
+      const uint8_t* const period = to - distance;
+      const std::array<uint8_t, kLookAhead>& phase = kPhases[distance];
+      for (std::size_t i = 0; i < length; ++i) to[i] = period[phase[i]];
     } else {
-      // Overlapping the bytes it makes, so a short distance repeats them; before the first
-      // byte of the output the window holds zeros.
+      // Before the first byte of the output the window holds zeros.
       for (std::size_t i = produced; i < produced + length; ++i)
         output[i] = distance <= i ? output[i - distance] : 0;
     }
@@ -178,6 +192,22 @@ Comparison Compare(const Key& a, const Key& b) {
   const uint32_t common = high != 0 ? highCommon : low != 0 ? 8 + lowCommon : 16 + lastCommon;
   const bool larger = high != 0 ? a.high > b.high : low != 0 ? a.low > b.low : a.last > b.last;
   return {common, larger};
+}
+
+// Of two values, the one the condition picks, by a conditional move where the compiler would
+// otherwise branch: which side a search step takes is as good as random, and a mispredicted
+// branch costs more than waiting for the comparison.
+template <class T>
+T Select(bool condition, T ifTrue, T ifFalse) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm("test %[c], %[c]\n\tcmovnz %[t], %[f]"
+      : [f] "+r"(ifFalse)
+      : [c] "r"(static_cast<T>(condition)), [t] "r"(ifTrue)
+      : "cc");
+  return ifFalse;
+#else
+  return condition ? ifTrue : ifFalse;
+#endif
 }
 
 // Node numbers: 0 is none, 1 to 4095 are window positions, and the holder of the root uses its
@@ -287,23 +317,24 @@ class Encoder {
         common = hereOffset + static_cast<uint32_t>(std::countl_zero(difference)) / 8;
         isLarger = keyWord > here;
       } else {
+        // Only here can the whole string match: x then takes t's place.
         const Comparison c = Compare(KeyAt(key), KeyAt(&window[t]));
+        if (c.common == kLookAhead) {
+          Substitute(t, x, true);
+          if (top == t) top = static_cast<NodeNumber>(x);
+          length = kLookAhead;
+          position = t;
+          return;
+        }
         common = c.common;
         isLarger = c.larger;
       }
       const bool better = common >= best;
       best = better ? common : best;
       found = better ? t : found;
-      if (common == kLookAhead) {
-        Substitute(t, x);
-        if (top == t) top = static_cast<NodeNumber>(x);
-        length = kLookAhead;
-        position = found;
-        return;
-      }
-      const uint32_t next = isLarger ? largerChild : smallerChild;
+      const uint32_t next = Select(isLarger, largerChild, smallerChild);
       if (next == kNone) {
-        links[isLarger ? kLarger : kSmaller][t] = static_cast<NodeNumber>(x);
+        links[static_cast<std::size_t>(isLarger)][t] = static_cast<NodeNumber>(x);
         parents[x] = static_cast<NodeNumber>(t);
         links[kSmaller][x] = kNone;
         links[kLarger][x] = kNone;
@@ -312,11 +343,9 @@ class Encoder {
         position = found;
         return;
       }
-      // Picked without a branch: the side mispredicts at every other node.
-      const uint64_t pick = uint64_t{0} - static_cast<uint64_t>(isLarger);
-      here = smaller ^ ((smaller ^ larger) & pick);
-      largerCommon = isLarger ? common : largerCommon;
-      smallerCommon = isLarger ? smallerCommon : common;
+      here = Select(isLarger, larger, smaller);
+      largerCommon = Select(isLarger, common, largerCommon);
+      smallerCommon = Select(isLarger, smallerCommon, common);
       t = next;
       hereOffset = offset;
       offset = std::min(std::min(smallerCommon, largerCommon), kLookAhead - 8);
@@ -350,7 +379,7 @@ class Encoder {
       }
     }
     Splice(s, links[kSmaller][s]);
-    Substitute(q, s);
+    Substitute(q, s, false);
     if (tops[bucket] == q)
       tops[bucket] = sBucket == bucket ? static_cast<NodeNumber>(s) : TopmostBelow(s, bucket);
   }
@@ -365,21 +394,29 @@ class Encoder {
     return static_cast<NodeNumber>(t);
   }
 
+  // Which link of parent holds child: picked as an index, not by a branch, since either is as
+  // likely.
+  std::size_t SideOf(uint32_t child, uint32_t parent) const {
+    return links[kLarger][parent] == child ? kLarger : kSmaller;
+  }
+
   // Puts child in old's place under old's parent.
   void Splice(uint32_t old, uint32_t child) {
     const uint32_t parent = parents[old];
     if (child != kNone) parents[child] = static_cast<NodeNumber>(parent);
-    if (links[kLarger][parent] == old)
-      links[kLarger][parent] = static_cast<NodeNumber>(child);
-    else
-      links[kSmaller][parent] = static_cast<NodeNumber>(child);
+    links[SideOf(old, parent)][parent] = static_cast<NodeNumber>(child);
     parents[old] = kNone;
   }
 
-  // Puts replacement in old's place, with old's parent and children.
-  void Substitute(uint32_t old, uint32_t replacement) {
+  // Puts replacement in old's place, with old's parent and children. Which of the parent's
+  // links held old is settled by a branch where the caller expects the same side time after
+  // time (a string that recurs replaces its last occurrence), else by an index: a branch that
+  // mispredicts costs more than waiting for the index, a foreseen one less.
+  void Substitute(uint32_t old, uint32_t replacement, bool sideForeseen) {
     const uint32_t parent = parents[old];
-    if (links[kSmaller][parent] == old)
+    if (!sideForeseen)
+      links[SideOf(old, parent)][parent] = static_cast<NodeNumber>(replacement);
+    else if (links[kSmaller][parent] == old)
       links[kSmaller][parent] = static_cast<NodeNumber>(replacement);
     else
       links[kLarger][parent] = static_cast<NodeNumber>(replacement);

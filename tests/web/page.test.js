@@ -206,24 +206,45 @@ describe('the pointer', () => {
 });
 
 describe('a new highscore', () => {
+  // A group taken, 1 to end the level with its points, then QUIT GAME from the pause menu: the
+  // highscores ask for a name.
+  async function reachTheNameField(page) {
+    await startGame(page);
+    assert.ok(await h.takeAGroup(page), 'no click took a group');
+    for (const key of ['Digit1', 'Backspace', 'ArrowDown', 'Enter']) {
+      await page.keyboard.press(key);
+      await h.settle(page);
+    }
+  }
+
+  // The name of the best entry follows the last name given, 16 bytes each; its score follows.
+  const name = (bytes) => String.fromCharCode(...bytes.slice(16, 32)).split('\0')[0];
+  const score = (bytes) => bytes[32] + 256 * bytes[33] + 65536 * bytes[34];
+
   it('takes the name typed on the keyboard and stores it', async () => {
     await onFreshPage(async (page) => {
-      await startGame(page);
-      assert.ok(await h.takeAGroup(page), 'no click took a group');
-      // 1 ends the level with its points; then QUIT GAME from the pause menu asks for a name.
-      for (const key of ['Digit1', 'Backspace', 'ArrowDown', 'Enter']) {
-        await page.keyboard.press(key);
-        await h.settle(page);
-      }
+      await reachTheNameField(page);
       await page.keyboard.type('Zo 7');
       await page.keyboard.press('F1');  // DONE
-      // The name of the best entry follows the last name given, 16 bytes each.
-      const name = (bytes) => String.fromCharCode(...bytes.slice(16, 32)).split('\0')[0];
       const stored = await h.waitForStoredFile(page, 'highscores.dat',
                                                (bytes) => name(bytes) === 'ZO 7');
       assert.ok(stored, 'no highscores.dat in IndexedDB');
       assert.equal(name(stored), 'ZO 7');
-      assert.ok(stored[32] + 256 * stored[33] > 0, 'the entry has no score');
+      assert.ok(score(stored) > 0, 'the entry has no score');
+    });
+  });
+
+  it('keeps the entry and the name typed so far when the page is reloaded', async () => {
+    await onFreshPage(async (page) => {
+      await reachTheNameField(page);
+      await page.keyboard.type('Zo');
+      await h.settle(page);
+      await page.reload({waitUntil: 'load'});
+      const stored = await h.waitForStoredFile(page, 'highscores.dat',
+                                               (bytes) => name(bytes) === 'ZO');
+      assert.ok(stored, 'no highscores.dat in IndexedDB');
+      assert.equal(name(stored), 'ZO');
+      assert.ok(score(stored) > 0, 'the entry has no score');
     });
   });
 });
@@ -291,15 +312,30 @@ describe('the stored files', () => {
   // A save that RESUME offers: more than two bytes.
   const aSave = (bytes) => bytes.length > 2;
 
+  // A game started and a group taken: the board at rest.
+  async function playAGroup(page) {
+    await startGame(page);
+    assert.ok(await h.takeAGroup(page), 'no click took a group');
+    return h.settle(page);
+  }
+
   // A game started and a group taken, then the page hidden until IndexedDB holds the save: the
   // board as it stood, and the page in front.
   async function hideAGameInPlay(page) {
-    await startGame(page);
-    assert.ok(await h.takeAGroup(page), 'no click took a group');
-    const board = await h.settle(page);
+    const board = await playAGroup(page);
     const other = await hide(page);
     assert.ok(aSave(await h.waitForStoredFile(page, 'save.dat', aSave)), 'nothing saved');
     return {board, other};
+  }
+
+  // From the page's first picture through the intro to RESUME, taken when it is offered (Down
+  // stops on OPTIONS otherwise, and the picture is the options').
+  async function resume(page) {
+    await h.firstPicture(page);
+    await page.keyboard.press('Enter');  // skips the intro
+    await h.settle(page);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
   }
 
   it('keep a game in play when the page is hidden, for RESUME after a reload', async () => {
@@ -309,12 +345,20 @@ describe('the stored files', () => {
       await page.reload({waitUntil: 'load'});
       await page.bringToFront();
       await other.close();
-      await h.firstPicture(page);
-      await page.keyboard.press('Enter');  // skips the intro
-      await h.settle(page);
-      await page.keyboard.press('ArrowDown');  // stops on RESUME only when it is offered
-      await page.keyboard.press('Enter');
+      await resume(page);
       assert.equal(await h.waitForPicture(page, board), 0, 'not the board that was hidden');
+    });
+  });
+
+  it('keep a game in play when the page is reloaded in front, for RESUME', async () => {
+    await onFreshPage(async (page) => {
+      const board = await playAGroup(page);
+      await page.reload({waitUntil: 'load'});
+      await resume(page);
+      assert.equal(await h.waitForPicture(page, board), 0, 'not the board that was left');
+      // Once IndexedDB holds the save, the copy that brought it is gone.
+      assert.ok(aSave(await h.waitForStoredFile(page, 'save.dat', aSave)), 'nothing stored');
+      await page.waitForFunction(() => !Object.keys(localStorage).length, {timeout: 10000});
     });
   });
 

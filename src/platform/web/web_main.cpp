@@ -16,16 +16,29 @@ constexpr const char* kDataFolder = "/data";
 // Mounts the data folder on IndexedDB and fills it from there, then starts the game. A replaced
 // file is renamed over the old one, so every rename into the folder stores the folder at once;
 // so does the page being hidden or left. A page without IndexedDB plays on with files that last
-// until it is left. Chromium completes no write begun while the page is being left, only one
-// begun when it was hidden before: the game saves the game in play then, in its own listener on
-// the document, and this one, on the window, hears the event after it.
+// until it is left.
+//
+// Chromium completes no write to IndexedDB begun while the page is being left, only one begun
+// when it was hidden before: the game saves the game in play when the page is hidden, in its own
+// listener on the document (this one, on the window, hears the event after it). A page left
+// while in front saves the game too, and the whole folder is then copied into localStorage,
+// which is written at once; the next start lays that copy over what IndexedDB gave and forgets
+// it once IndexedDB has it.
 EM_JS(void, LoadStoredFiles, (const char* folderName), {
   const folder = UTF8ToString(folderName);
+  const copyKey = 'zintaro-files:' + folder;
   FS.mkdir(folder);
   FS.mount(IDBFS, {}, folder);
   let storing = false;
   let again = false;
+  let copyTaken = false;
   Module.zintaroStored = 0;
+  const forgetCopy = () => {
+    try {
+      localStorage.removeItem(copyKey);
+    } catch (e) {
+    }
+  };
   const store = () => {
     if (storing) {
       again = true;
@@ -34,7 +47,11 @@ EM_JS(void, LoadStoredFiles, (const char* folderName), {
     storing = true;
     FS.syncfs(false, (error) => {
       storing = false;
-      if (!error) Module.zintaroStored++;
+      if (!error) {
+        Module.zintaroStored++;
+        if (copyTaken) forgetCopy();
+        copyTaken = false;
+      }
       if (again) {
         again = false;
         store();
@@ -46,11 +63,64 @@ EM_JS(void, LoadStoredFiles, (const char* folderName), {
     rename(from, to);
     if (to.startsWith(folder + '/')) store();
   };
+  // Every file of the folder, its bytes in base64, under one key: a copy is whole or not there.
+  const keepCopy = () => {
+    const files = {};
+    for (const name of FS.readdir(folder)) {
+      const path = folder + '/' + name;
+      if (!FS.isFile(FS.stat(path).mode)) continue;
+      const bytes = FS.readFile(path);
+      let text = "";
+      for (let i = 0; i < bytes.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      files[name] = btoa(text);
+    }
+    copyTaken = false;
+    try {
+      localStorage.setItem(copyKey, JSON.stringify(files));
+    } catch (e) {
+      // No room or no localStorage: what IndexedDB has is what there is.
+    }
+  };
+  const takeCopy = () => {
+    let files = null;
+    try {
+      files = JSON.parse(localStorage.getItem(copyKey));
+    } catch (e) {
+    }
+    if (!files || typeof files !== 'object') return;
+    for (const name of Object.keys(files)) {
+      const text = files[name];
+      if (name.includes('/') || typeof text !== 'string') continue;
+      try {
+        const raw = atob(text);
+        const bytes = new Uint8Array(raw.length);
+        for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+        FS.writeFile(folder + '/' + name, bytes);
+      } catch (e) {
+      }
+    }
+    copyTaken = true;
+    store();
+  };
   addEventListener('visibilitychange', () => {
     if (document.hidden) store();
   });
-  addEventListener('pagehide', store);
-  FS.syncfs(true, () => _zintaro_start());
+  addEventListener('pagehide', () => {
+    _zintaro_page_hidden(1);
+    keepCopy();
+    store();
+  });
+  // Back from the browser's page cache the page plays on, and what the copy held is stored.
+  addEventListener('pageshow', (event) => {
+    if (!event.persisted) return;
+    forgetCopy();
+    _zintaro_page_hidden(0);
+  });
+  FS.syncfs(true, () => {
+    takeCopy();
+    _zintaro_start();
+  });
 });
 
 // What the page shows once the game has ended.
@@ -75,6 +145,17 @@ EM_BOOL RunFrame(double time, void*) {
 
 }  // namespace
 
+// The page is out of sight, or being left (1), or back (0): the game keeps what would be lost,
+// then takes it back.
+extern "C" EMSCRIPTEN_KEEPALIVE void zintaro_page_hidden(int hidden) {
+  if (!app) return;
+  if (hidden != 0) {
+    app->Hidden();
+  } else {
+    app->Shown();
+  }
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void zintaro_start() {
   machine = std::make_unique<zintaro::platform::WebPlatform>(kExecutable, kDataFolder);
   app = std::make_unique<zintaro::GameApp>(*machine);
@@ -84,14 +165,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zintaro_start() {
     ShowEnded();
     return;
   }
-  machine->WhenHidden([](bool hidden) {
-    if (!app) return;
-    if (hidden) {
-      app->Hidden();
-    } else {
-      app->Shown();
-    }
-  });
+  machine->WhenHidden([](bool hidden) { zintaro_page_hidden(hidden ? 1 : 0); });
   emscripten_request_animation_frame_loop(RunFrame, nullptr);
 }
 
