@@ -262,22 +262,33 @@ cpu_counts() { awk '/^cpu / { print $2 + $3 + $4 + $7 + $8, $9 }' /proc/stat; }
 
 sqlite_ratios=()
 postgres_ratios=()
-for round in $(seq "$rounds"); do
-  echo "round $round (load average $(cut -d' ' -f1 /proc/loadavg))"
-  read -r used_before stolen_before < <(cpu_counts)
+fetch_sqlite() {
   read -r rps p50 p99 ok no err < <(drive "$clients" "$work/fetch.lua" "$path" "${sqlite_ports[@]}")
   row "fetch, sqlite, 1 server(s)" "$rps" "$p50" "$p99" "(refused $no, errors $err)"
   sqlite_fetch=$rps
+}
+fetch_postgres() {
+  [ -n "$postgres" ] || return 0
+  read -r rps p50 p99 ok no err < <(drive "$clients" "$work/fetch.lua" "$path" \
+    "${postgres_ports[@]}")
+  row "fetch, postgresql, $instances server(s)" "$rps" "$p50" "$p99" "(refused $no, errors $err)"
+  postgres_fetch=$rps
+}
+
+# nginx runs between the two stores' fetches, and the stores take turns to go first, so that a
+# machine growing busier or quieter over a round weighs on ours and on nginx alike.
+for round in $(seq "$rounds"); do
+  echo "round $round (load average $(cut -d' ' -f1 /proc/loadavg))"
+  read -r used_before stolen_before < <(cpu_counts)
+  if (( round % 2 == 1 )); then fetch_sqlite; else fetch_postgres; fi
   read -r rps p50 p99 ok no err < <(drive "$clients" "$work/static.lua" /table.txt "$nginx_all")
   row "nginx, $workers worker(s), $size B file" "$rps" "$p50" "$p99"
   nginx_fetch=$rps
+  if (( round % 2 == 1 )); then fetch_postgres; else fetch_sqlite; fi
   sqlite_ratios+=("$(( 100 * sqlite_fetch / nginx_fetch ))")
   line="of nginx: one server (SQLite) ${sqlite_ratios[-1]} %"
   if [ -n "$postgres" ]; then
-    read -r rps p50 p99 ok no err < <(drive "$clients" "$work/fetch.lua" "$path" \
-      "${postgres_ports[@]}")
-    row "fetch, postgresql, $instances server(s)" "$rps" "$p50" "$p99" "(refused $no, errors $err)"
-    postgres_ratios+=("$(( 100 * rps / nginx_fetch ))")
+    postgres_ratios+=("$(( 100 * postgres_fetch / nginx_fetch ))")
     line+=", $instances servers (PostgreSQL) ${postgres_ratios[-1]} %"
   fi
   read -r used_after stolen_after < <(cpu_counts)

@@ -69,13 +69,27 @@ const char* StatusText(int status) {
   }
 }
 
+// Written into one string of the size it needs, with no pieces made and joined on the way.
 std::string Serialize(const HttpResponse& response, bool close, bool withBody) {
-  std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                    StatusText(response.status) + "\r\n";
-  if (!response.contentType.empty()) out += "Content-Type: " + response.contentType + "\r\n";
-  out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-  for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
-  if (close) out += "Connection: close\r\n";
+  std::string out;
+  size_t size = 128 + response.contentType.size() + (withBody ? response.body.size() : 0);
+  for (const auto& [name, value] : response.headers) size += name.size() + value.size() + 4;
+  out.reserve(size);
+  const auto field = [&out](std::string_view name, std::string_view value) {
+    out += name;
+    out += ": ";
+    out += value;
+    out += "\r\n";
+  };
+  out += "HTTP/1.1 ";
+  out += std::to_string(response.status);
+  out += ' ';
+  out += StatusText(response.status);
+  out += "\r\n";
+  if (!response.contentType.empty()) field("Content-Type", response.contentType);
+  field("Content-Length", std::to_string(response.body.size()));
+  for (const auto& [name, value] : response.headers) field(name, value);
+  if (close) field("Connection", "close");
   out += "\r\n";
   if (withBody) out += response.body;
   return out;
@@ -395,22 +409,27 @@ void Connection::Serve() {
     return;
   }
   deadline = Clock::time_point::max();  // none while the request is being answered
-  auto request = std::make_shared<HttpRequest>(reader.Take());
-  request->peer = peer;
-  Account();
   // The answer comes back to the loop's thread whoever gives it; until then the loop has work
   // left, so a stopping server answers what it has taken.
-  auto busy = std::make_shared<asio::executor_work_guard<asio::io_context::executor_type>>(
-      asio::make_work_guard(loop.io));
-  HttpReply reply = [self = shared_from_this(), request, busy](HttpResponse response) {
-    asio::post(self->loop.io, [self, request, response = std::move(response)] {
-      self->Answer(*request, response);
+  struct Answering {
+    HttpRequest request;
+    asio::executor_work_guard<asio::io_context::executor_type> busy;
+  };
+  auto answering =
+      std::make_shared<Answering>(Answering{reader.Take(), asio::make_work_guard(loop.io)});
+  answering->request.peer = peer;
+  Account();
+  HttpReply reply = [self = shared_from_this(), answering](HttpResponse response) {
+    asio::post(self->loop.io, [self, answering, response = std::move(response)] {
+      self->Answer(answering->request, response);
     });
   };
-  if (loop.core.front && loop.core.front(*request, reply)) return;
-  asio::post(loop.core.workers, [self = shared_from_this(), request, reply = std::move(reply)] {
-    reply(self->loop.core.handler(*request));
-  });
+  const HttpRequest& request = answering->request;
+  if (loop.core.front && loop.core.front(request, reply)) return;
+  asio::post(loop.core.workers,
+             [self = shared_from_this(), answering, reply = std::move(reply)] {
+               reply(self->loop.core.handler(answering->request));
+             });
 }
 
 void Connection::Answer(const HttpRequest& request, const HttpResponse& response) {

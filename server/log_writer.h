@@ -4,10 +4,10 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,12 +31,21 @@ class LogWriter {
 
  private:
   void Run();
+  // Under the mutex: one line into what waits, or counted as dropped.
+  void Add(std::string_view line);
+  // Under the mutex, after lines were added: whether the writer must be woken for them.
+  bool Wake();
 
   std::ostream& out;
   const size_t maxWaiting;
   std::mutex mutex;
   std::condition_variable ready;
-  std::deque<std::string> waiting;
+  // The lines waiting, each with its line end. Written by the writer's thread from a text of
+  // its own, which it hands back emptied, so that neither text is ever freed or grown again
+  // once they are large enough; and the lines' memory is never freed on another thread than
+  // the one that made it.
+  std::string waiting;
+  size_t waitingLines = 0;
   size_t dropped = 0;
   bool stopping = false;
   bool asleep = false;  // the writer waits to be woken; otherwise it comes back by itself
