@@ -419,8 +419,10 @@ void Connection::Serve() {
       std::make_shared<Answering>(Answering{reader.Take(), asio::make_work_guard(loop.io)});
   answering->request.peer = peer;
   Account();
+  // An answer given on the loop's own thread, as a ready fetch's is, is written at once; from
+  // any other thread it waits its turn on the loop.
   HttpReply reply = [self = shared_from_this(), answering](HttpResponse response) {
-    asio::post(self->loop.io, [self, answering, response = std::move(response)] {
+    asio::dispatch(self->loop.io, [self, answering, response = std::move(response)] {
       self->Answer(answering->request, response);
     });
   };
