@@ -26,8 +26,12 @@ printf 'wait 20\nkey Action\nwait 30\nkey Action\nwait 60\n' > "$work/game.scrip
 
 headless() {  # program script -> seconds and peak kB of one run
   rm -f "$work/save.dat" "$work/highscores.dat" "$work/settings.dat"
-  /usr/bin/time -f '%e %M' "$1" --headless --home "$work" --seed 4242 --script "$2" \
-    2>&1 >/dev/null | tail -1
+  # The clock in nanoseconds: time's own hundredths are a percent or two of a whole game's run.
+  start=$(date +%s%N)
+  peak=$(/usr/bin/time -f '%M' "$1" --headless --home "$work" --seed 4242 --script "$2" \
+    2>&1 >/dev/null | tail -1)
+  end=$(date +%s%N)
+  awk -v s="$start" -v e="$end" -v p="$peak" 'BEGIN { printf "%.4f %s\n", (e - s) / 1e9, p }'
 }
 
 instructions() {  # program script -> instructions of the run
