@@ -206,9 +206,22 @@ async function waitForStoredFile(page, name, accept = () => true, timeoutMs = 10
   }
 }
 
+// A new folder in the system's temporary folder; it goes when the test process ends, so that
+// runs leave nothing behind.
+const temporaryFolders = [];
+process.on('exit', () => {
+  for (const folder of temporaryFolders) fs.rmSync(folder, {recursive: true, force: true});
+});
+
+function temporaryFolder(prefix) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  temporaryFolders.push(folder);
+  return folder;
+}
+
 // A game folder for the headless twin: the built resources and nothing stored yet.
 function twinFolder() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zintaro-web-'));
+  const folder = temporaryFolder('zintaro-web-');
   for (const name of ['Game_Sprite', 'Game_Animation', 'Game_Sound'])
     fs.symlinkSync(path.join(nativeBuild, name), path.join(folder, name));
   return folder;
@@ -263,7 +276,7 @@ async function walk(page, steps, shots, assert) {
 
 module.exports = {
   webBuild, nativeBuild, width, height, startServer, startStaticServer, launchBrowser, openPage,
-  readCanvas, decodePng, differingPixels, waitForPicture, twinFolder, runTwin, twinSteps,
-  firstPicture, walk, settle, pagePoint, clickPicture, movePicture, takeAGroup, storedFile,
-  forgetStoredFile, waitForStoredFile,
+  readCanvas, decodePng, differingPixels, waitForPicture, temporaryFolder, twinFolder, runTwin,
+  twinSteps, firstPicture, walk, settle, pagePoint, clickPicture, movePicture, takeAGroup,
+  storedFile, forgetStoredFile, waitForStoredFile,
 };

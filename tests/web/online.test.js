@@ -5,8 +5,6 @@
 
 const {describe, it, before, after} = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const h = require('./harness.js');
 
@@ -41,7 +39,7 @@ async function exchangeOn(url, shots) {
 
 describe('the online scores', () => {
   it('are exchanged with zintaro-scored serving the page', async () => {
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zintaro-scored-'));
+    const folder = h.temporaryFolder('zintaro-scored-');
     const server = await h.startServer(
         [path.join(h.nativeBuild, 'zintaro-scored'), '--db', path.join(folder, 'scores.db'),
          '--listen', '127.0.0.1:0', '--web', h.webBuild],
