@@ -156,7 +156,10 @@ async function movePicture(page, x, y) {
 // Whether one did.
 async function takeAGroup(page) {
   const scoreLine = (picture) => picture.slice(0, width * 4 * 14);
-  const board = await settle(page);
+  // The score line a click is judged against must be the one at rest: taken from a fade that a
+  // loaded machine stalled for a moment, it would differ from the next picture with no group
+  // taken at all.
+  const board = await settle(page, 1000);
   for (let y = 40; y < height; y += 24) {
     for (let x = 12; x < width; x += 24) {
       await clickPicture(page, x, y);
