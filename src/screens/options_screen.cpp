@@ -58,7 +58,7 @@ void OptionsScreen::Leave() {
 }
 
 void OptionsScreen::Closing() {
-  if (!settingsHandled) owner.SaveSettings();
+  Hiding();
   settingsHandled = true;
 }
 
