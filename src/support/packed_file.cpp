@@ -161,7 +161,7 @@ std::size_t Decode(BitReader& reader, uint8_t* output, std::size_t n) {
 struct Key {
   uint64_t high;
   uint64_t low;
-  uint8_t last;
+  uint64_t last;
 };
 
 uint64_t BigEndianWord(const uint8_t* bytes) {
@@ -176,20 +176,22 @@ Key KeyAt(const uint8_t* bytes) {
   return Key{BigEndianWord(bytes), BigEndianWord(bytes + 8), bytes[16]};
 }
 
-// How many leading bytes the two keys share, and whether a sorts after b. Both are picked from
-// what the three parts give, without a branch on each: the tree search would mispredict them.
+// How many leading bytes the two keys share, kLookAhead when all, and whether a sorts after b.
+// The count is made from the three parts without a branch on each, since a search would
+// mispredict them; and it is always inlined, since a call would pass the keys through memory.
 struct Comparison {
   uint32_t common;
   bool larger;
 };
 
-Comparison Compare(const Key& a, const Key& b) {
+[[gnu::always_inline]] inline Comparison Compare(const Key& a, const Key& b) {
   const uint64_t high = a.high ^ b.high;
   const uint64_t low = a.low ^ b.low;
   const auto highCommon = static_cast<uint32_t>(std::countl_zero(high)) / 8;
   const auto lowCommon = static_cast<uint32_t>(std::countl_zero(low)) / 8;
-  const uint32_t lastCommon = a.last == b.last ? 1 : 0;
-  const uint32_t common = high != 0 ? highCommon : low != 0 ? 8 + lowCommon : 16 + lastCommon;
+  // The low word counts only when the whole high word is shared.
+  const uint32_t wordsCommon = highCommon + (highCommon >> 3) * lowCommon;
+  const uint32_t common = wordsCommon + (wordsCommon == 16 && a.last == b.last ? 1u : 0u);
   const bool larger = high != 0 ? a.high > b.high : low != 0 ? a.low > b.low : a.last > b.last;
   return {common, larger};
 }
@@ -210,9 +212,9 @@ T Select(bool condition, T ifTrue, T ifFalse) {
 #endif
 }
 
-// Node numbers: 0 is none, 1 to 4095 are window positions, and the holder of the root uses its
-// larger link only. They fit 16 bits, so that the tree and the window together stay within the
-// first level of the data cache.
+// Node numbers: 0 is none, 1 to 4095 are the tree's nodes, and the holder of the root uses its
+// larger link only. They fit 16 bits, so that the tree and the window together stay close to
+// the first level of the data cache.
 using NodeNumber = uint16_t;
 constexpr uint32_t kNone = 0;
 constexpr uint32_t kRootHolder = kWindowSize;
@@ -229,11 +231,23 @@ constexpr std::size_t kLarger = 1;
 // only a string whose bucket is empty walks from the root.
 constexpr uint32_t kBuckets = 1u << 16;
 
-// The encoder's window and the binary search tree of the window positions, ordered by the
-// 17-byte strings that start at them. Position 0 is never entered.
+// How far along the tree's order a string's neighbours are looked for from where the last
+// match suggests, before the search falls back to walking down from the bucket's top.
+constexpr uint32_t kNearSteps = 3;
+
+// The encoder's window and the binary search tree of the strings in it, ordered by their 17
+// bytes. A node holds one string and the newest window position where it starts: when the
+// string recurs in full, the newer position takes over the node, and the tree, the order and
+// the bucket tops stay as they are. Position 0 is never entered.
+//
+// The tree's shape is that of the reference coder, which searches it from the root, and so are
+// the matches. A search ends below the string's neighbours in the order, the nearest strings
+// smaller and larger than it, and its longest match is with one of them, the deeper one when
+// both match alike; so a search may find the neighbours by any way and hang the string where
+// the walk from the root would have.
 class Encoder {
  public:
-  Encoder() : window{}, parents{}, links{}, tops{} {}
+  Encoder() : window{}, parents{}, links{}, places{}, before{}, after{}, nodes{}, tops{} {}
 
   std::size_t Compress(const uint8_t* input, std::size_t n, uint8_t* output) {
     BitWriter writer(output);
@@ -242,9 +256,10 @@ class Encoder {
     uint32_t ahead = firstCount;
     std::size_t next = firstCount;
 
-    links[kLarger][kRootHolder] = kFirstWriteIndex;
-    parents[kFirstWriteIndex] = kRootHolder;
-    tops[Bucket(kFirstWriteIndex)] = kFirstWriteIndex;
+    const uint32_t first = NewNode(kFirstWriteIndex);
+    links[kLarger][kRootHolder] = static_cast<NodeNumber>(first);
+    parents[first] = kRootHolder;
+    tops[Bucket(kFirstWriteIndex)] = static_cast<NodeNumber>(first);
 
     uint32_t r = kFirstWriteIndex;
     uint32_t length = 0;
@@ -279,36 +294,99 @@ class Encoder {
   }
 
  private:
-  // Enters x in the tree and sets length and position to its longest match; of equally long
-  // matches the most recent wins, and a full-length one takes the older node's place.
+  // Enters the string at x and sets length and position to its longest match; of equally long
+  // matches the most recent wins, and a full-length one hands its node to x. The string after
+  // the last match is most often right beside the new string's place in the order, or a few
+  // steps from it, so its neighbours are looked for there first.
+  void InsertPosition(uint32_t x, uint32_t& length, uint32_t& position) {
+    if (x == kNone) {
+      length = 0;
+      return;
+    }
+    if (nodes[hint] == kNone || !InsertNear(x, hint, length, position))
+      InsertFromTop(x, length, position);
+    hint = length >= kShortestMatch ? (position + 1) & kWindowMask : kNone;
+  }
+
+  // Finds x's neighbours by stepping along the order from the string at c, at most
+  // kNearSteps steps, and enters x between them; false, with nothing changed, when they lie
+  // further.
+  bool InsertNear(uint32_t x, uint32_t c, uint32_t& length, uint32_t& position) {
+    const Key key = KeyAt(&window[x]);
+    const Comparison here = Compare(key, KeyAt(&window[c]));
+    if (here.common == kLookAhead) {
+      TakeOver(nodes[c], x, length, position);
+      return true;
+    }
+    // Walks the way x lies from c until it passes x; `from` ends as x's neighbour on c's side,
+    // `to` as the one on the other side.
+    const bool way = here.larger;
+    const std::array<NodeNumber, kWindowSize>& onward = way ? after : before;
+    uint32_t from = c;
+    uint32_t fromCommon = here.common;
+    uint32_t to = kNone;
+    uint32_t toCommon = 0;
+    for (uint32_t step = 0;; ++step) {
+      to = onward[from];
+      if (to == kNone) break;
+      const Comparison next = Compare(key, KeyAt(&window[to]));
+      if (next.common == kLookAhead) {
+        TakeOver(nodes[to], x, length, position);
+        return true;
+      }
+      if (next.larger != way) {
+        toCommon = next.common;
+        break;
+      }
+      if (step == kNearSteps) return false;
+      from = to;
+      fromCommon = next.common;
+    }
+    const uint32_t smaller = way ? from : to;
+    const uint32_t larger = way ? to : from;
+    const uint32_t smallerCommon = way ? fromCommon : toCommon;
+    const uint32_t largerCommon = way ? toCommon : fromCommon;
+    // Between two neighbours the free link is the smaller one's larger link when it has none,
+    // else the larger one's smaller link; the one that holds it is the deeper of the two and
+    // wins a tie.
+    const uint32_t smallerNode = nodes[smaller];
+    const bool underSmaller = smallerNode != kNone && links[kLarger][smallerNode] == kNone;
+    const bool pickSmaller =
+        underSmaller ? smallerCommon >= largerCommon : smallerCommon > largerCommon;
+    length = pickSmaller ? smallerCommon : largerCommon;
+    position = pickSmaller ? smaller : larger;
+    if (underSmaller)
+      Attach(x, smallerNode, kLarger, smaller, larger);
+    else
+      Attach(x, nodes[larger], kSmaller, smaller, larger);
+    return true;
+  }
+
+  // The walk down from the top of x's bucket, as the reference coder walks from the root.
   //
   // Every node below the last one the walk went right at and the last one it went left at lies
   // between them in the tree's order, so it shares with x at least the bytes both of them
   // share. A step thus compares one word starting there, and reads only the rest when that word
   // is equal. The children's words are read while the node itself is compared, so that the
   // walk waits on one memory access a step rather than on two in a row.
-  void InsertPosition(uint32_t x, uint32_t& length, uint32_t& position) {
-    if (x == kNone) {
-      length = 0;
-      return;
-    }
-    NodeNumber& top = tops[Bucket(x)];
+  void InsertFromTop(uint32_t x, uint32_t& length, uint32_t& position) {
+    const NodeNumber top = tops[Bucket(x)];
     uint32_t t = top != kNone ? top : links[kLarger][kRootHolder];
     const uint8_t* const key = &window[x];
     uint32_t best = 0;
-    uint32_t found = position;
+    uint32_t found = kNone;
     // The bytes shared with the last node gone right at and the last gone left at; the offset
     // of the word compared, which is at most the smaller of the two.
     uint32_t smallerCommon = 0;
     uint32_t largerCommon = 0;
     uint32_t offset = 0;
     uint32_t hereOffset = 0;
-    uint64_t here = BigEndianWord(&window[t]);
+    uint64_t here = BigEndianWord(&window[places[t]]);
     for (;;) {
       const uint32_t smallerChild = links[kSmaller][t];
       const uint32_t largerChild = links[kLarger][t];
-      const uint64_t smaller = BigEndianWord(&window[smallerChild + offset]);
-      const uint64_t larger = BigEndianWord(&window[largerChild + offset]);
+      const uint64_t smaller = BigEndianWord(&window[places[smallerChild] + offset]);
+      const uint64_t larger = BigEndianWord(&window[places[largerChild] + offset]);
       const uint64_t keyWord = BigEndianWord(key + hereOffset);
       const uint64_t difference = keyWord ^ here;
       uint32_t common;
@@ -317,13 +395,10 @@ class Encoder {
         common = hereOffset + static_cast<uint32_t>(std::countl_zero(difference)) / 8;
         isLarger = keyWord > here;
       } else {
-        // Only here can the whole string match: x then takes t's place.
-        const Comparison c = Compare(KeyAt(key), KeyAt(&window[t]));
+        // Only here can the whole string match: x then takes t's node.
+        const Comparison c = Compare(KeyAt(key), KeyAt(&window[places[t]]));
         if (c.common == kLookAhead) {
-          Substitute(t, x, true);
-          if (top == t) top = static_cast<NodeNumber>(x);
-          length = kLookAhead;
-          position = t;
+          TakeOver(t, x, length, position);
           return;
         }
         common = c.common;
@@ -334,13 +409,12 @@ class Encoder {
       found = better ? t : found;
       const uint32_t next = Select(isLarger, largerChild, smallerChild);
       if (next == kNone) {
-        links[static_cast<std::size_t>(isLarger)][t] = static_cast<NodeNumber>(x);
-        parents[x] = static_cast<NodeNumber>(t);
-        links[kSmaller][x] = kNone;
-        links[kLarger][x] = kNone;
-        if (top == kNone) top = static_cast<NodeNumber>(x);
         length = best;
-        position = found;
+        position = places[found];
+        if (isLarger)
+          Attach(x, t, kLarger, places[t], after[places[t]]);
+        else
+          Attach(x, t, kSmaller, before[places[t]], places[t]);
         return;
       }
       here = Select(isLarger, larger, smaller);
@@ -352,42 +426,80 @@ class Encoder {
     }
   }
 
-  // Takes q out of the tree as the reference coder does: a node with one child gives its place
-  // to the child, one with two children to its predecessor in the tree's order.
+  // The string at x is node t's in full: x takes the node over from t's position.
+  void TakeOver(uint32_t t, uint32_t x, uint32_t& length, uint32_t& position) {
+    const uint32_t older = places[t];
+    nodes[older] = kNone;
+    places[t] = static_cast<NodeNumber>(x);
+    nodes[x] = static_cast<NodeNumber>(t);
+    const uint32_t previous = before[older];
+    const uint32_t following = after[older];
+    before[x] = static_cast<NodeNumber>(previous);
+    after[x] = static_cast<NodeNumber>(following);
+    after[previous] = static_cast<NodeNumber>(x);
+    before[following] = static_cast<NodeNumber>(x);
+    length = kLookAhead;
+    position = older;
+  }
+
+  // Hangs a new node for x on parent's side link, between smaller and larger in the order.
+  void Attach(uint32_t x, uint32_t parent, std::size_t side, uint32_t smaller, uint32_t larger) {
+    const auto n = static_cast<NodeNumber>(NewNode(x));
+    links[side][parent] = n;
+    parents[n] = static_cast<NodeNumber>(parent);
+    links[kSmaller][n] = kNone;
+    links[kLarger][n] = kNone;
+    NodeNumber& top = tops[Bucket(x)];
+    if (top == kNone) top = n;
+    before[x] = static_cast<NodeNumber>(smaller);
+    after[x] = static_cast<NodeNumber>(larger);
+    after[smaller] = static_cast<NodeNumber>(x);
+    before[larger] = static_cast<NodeNumber>(x);
+  }
+
+  // Takes the string at q out of the tree as the reference coder does: a node with one child
+  // gives its place to the child, one with two children to its predecessor in the order, whose
+  // string then moves into it.
   void RemovePosition(uint32_t q) {
-    if (parents[q] == kNone) return;
+    const uint32_t m = nodes[q];
+    if (m == kNone) return;
+    nodes[q] = kNone;
+    const uint32_t sPlace = before[q];
+    Unthread(q);
     const uint32_t bucket = Bucket(q);
-    const uint32_t smaller = links[kSmaller][q];
-    const uint32_t larger = links[kLarger][q];
+    const uint32_t smaller = links[kSmaller][m];
+    const uint32_t larger = links[kLarger][m];
     if (smaller == kNone || larger == kNone) {
       const uint32_t child = larger == kNone ? smaller : larger;
-      Splice(q, child);
-      if (tops[bucket] == q) tops[bucket] = TopmostBelow(child, bucket);
+      Splice(m, child);
+      if (tops[bucket] == m) tops[bucket] = TopmostBelow(child, bucket);
+      FreeNode(m);
       return;
     }
-    uint32_t s = smaller;
-    while (links[kLarger][s] != kNone) s = links[kLarger][s];
-    const uint32_t sBucket = Bucket(s);
-    // The nodes from q's smaller child down to s rise above s's bucket once s takes q's place:
-    // when the topmost node of that bucket is among them, s becomes it.
-    if (sBucket != bucket && tops[sBucket] != s) {
-      for (uint32_t w = smaller; w != s; w = links[kLarger][w]) {
+    const uint32_t s = nodes[sPlace];
+    const uint32_t sBucket = Bucket(sPlace);
+    // The nodes from m's smaller child down to s rise above s's bucket once s's string moves up
+    // into m: when the topmost node of that bucket is among them, or s itself, m becomes it.
+    if (sBucket != bucket) {
+      for (uint32_t w = smaller;; w = links[kLarger][w]) {
         if (tops[sBucket] == w) {
-          tops[sBucket] = static_cast<NodeNumber>(s);
+          tops[sBucket] = static_cast<NodeNumber>(m);
           break;
         }
+        if (w == s) break;
       }
     }
     Splice(s, links[kSmaller][s]);
-    Substitute(q, s, false);
-    if (tops[bucket] == q)
-      tops[bucket] = sBucket == bucket ? static_cast<NodeNumber>(s) : TopmostBelow(s, bucket);
+    FreeNode(s);
+    places[m] = static_cast<NodeNumber>(sPlace);
+    nodes[sPlace] = static_cast<NodeNumber>(m);
+    if (sBucket != bucket && tops[bucket] == m) tops[bucket] = TopmostBelow(m, bucket);
   }
 
   // The topmost node of the bucket under node t, or none.
   NodeNumber TopmostBelow(uint32_t t, uint32_t bucket) const {
     while (t != kNone) {
-      const uint32_t here = Bucket(t);
+      const uint32_t here = Bucket(places[t]);
       if (here == bucket) break;
       t = links[here < bucket ? kLarger : kSmaller][t];
     }
@@ -405,29 +517,24 @@ class Encoder {
     const uint32_t parent = parents[old];
     if (child != kNone) parents[child] = static_cast<NodeNumber>(parent);
     links[SideOf(old, parent)][parent] = static_cast<NodeNumber>(child);
-    parents[old] = kNone;
   }
 
-  // Puts replacement in old's place, with old's parent and children. Which of the parent's
-  // links held old is settled by a branch where the caller expects the same side time after
-  // time (a string that recurs replaces its last occurrence), else by an index: a branch that
-  // mispredicts costs more than waiting for the index, a foreseen one less.
-  void Substitute(uint32_t old, uint32_t replacement, bool sideForeseen) {
-    const uint32_t parent = parents[old];
-    if (!sideForeseen)
-      links[SideOf(old, parent)][parent] = static_cast<NodeNumber>(replacement);
-    else if (links[kSmaller][parent] == old)
-      links[kSmaller][parent] = static_cast<NodeNumber>(replacement);
-    else
-      links[kLarger][parent] = static_cast<NodeNumber>(replacement);
-    parents[replacement] = static_cast<NodeNumber>(parent);
-    for (const std::size_t side : {kSmaller, kLarger}) {
-      const NodeNumber child = links[side][old];
-      links[side][replacement] = child;
-      if (child != kNone) parents[child] = static_cast<NodeNumber>(replacement);
-    }
-    parents[old] = kNone;
+  // Takes the string at position t out of the order.
+  void Unthread(uint32_t t) {
+    after[before[t]] = after[t];
+    before[after[t]] = before[t];
   }
+
+  // A node for the string at x: one given back before, or one never used.
+  uint32_t NewNode(uint32_t x) {
+    const uint32_t n = spareCount > 0 ? spare[--spareCount] : fresh++;
+    places[n] = static_cast<NodeNumber>(x);
+    nodes[x] = static_cast<NodeNumber>(n);
+    return n;
+  }
+
+  // Gives back a node that holds no string any more.
+  void FreeNode(uint32_t n) { spare[spareCount++] = static_cast<NodeNumber>(n); }
 
   // The first two bytes of the string at a position.
   uint32_t Bucket(uint32_t p) const { return uint32_t{window[p]} << 8 | window[p + 1]; }
@@ -441,11 +548,24 @@ class Encoder {
 
   std::array<uint8_t, kWindowSize + kLookAhead - 1> window;
   // The tree: each node's parent and its two children, kept apart so that a step of the
-  // search reads a child with a single scaled load.
+  // search reads a child with a single scaled load, and the position its string starts at.
   std::array<NodeNumber, kWindowSize + 1> parents;
   std::array<std::array<NodeNumber, kWindowSize + 1>, 2> links;
+  std::array<NodeNumber, kWindowSize + 1> places;
+  // The order by position: the positions of the strings before and after each one, or none.
+  // Position 0 is never entered, so its entries take the links to a missing neighbour.
+  std::array<NodeNumber, kWindowSize> before;
+  std::array<NodeNumber, kWindowSize> after;
+  // The node that holds each position's string, or none.
+  std::array<NodeNumber, kWindowSize> nodes;
   // The topmost node of each bucket, or none when no string of the window starts with it.
   std::array<NodeNumber, kBuckets> tops;
+  // Nodes given back, to be used again, and the lowest node number never used.
+  std::array<NodeNumber, kWindowSize> spare;
+  uint32_t spareCount = 0;
+  uint32_t fresh = 1;
+  // Where the last match suggests the next string lies, or none.
+  uint32_t hint = kNone;
 };
 
 }  // namespace
