@@ -227,9 +227,13 @@ constexpr std::size_t kLarger = 1;
 // The strings that start with the same two bytes, a bucket, lie side by side in the tree's
 // order, so they have one topmost node, above all the others, and every search for a string of
 // that bucket passes through it. The nodes above it share at most one byte with such a string
-// and so never give a match: the search starts at the topmost node of the string's bucket, and
-// only a string whose bucket is empty walks from the root.
+// and so never give a match: the search starts at the topmost node of the string's bucket.
+// The strings that share only a first byte have a topmost node of their own as well, where a
+// string whose bucket is empty starts instead, and only one whose first byte is new walks from
+// the root. A bucket number is a string's first two bytes; shifted right by 8, the first byte.
 constexpr uint32_t kBuckets = 1u << 16;
+constexpr uint32_t kPair = 0;
+constexpr uint32_t kFirstByte = 8;
 
 // How far along the tree's order a string's neighbours are looked for from where the last
 // match suggests, before the search falls back to walking down from the bucket's top.
@@ -247,7 +251,8 @@ constexpr uint32_t kNearSteps = 3;
 // the walk from the root would have.
 class Encoder {
  public:
-  Encoder() : window{}, parents{}, links{}, places{}, before{}, after{}, nodes{}, tops{} {}
+  Encoder()
+      : window{}, parents{}, links{}, places{}, before{}, after{}, nodes{}, tops{}, firstTops{} {}
 
   std::size_t Compress(const uint8_t* input, std::size_t n, uint8_t* output) {
     BitWriter writer(output);
@@ -259,7 +264,8 @@ class Encoder {
     const uint32_t first = NewNode(kFirstWriteIndex);
     links[kLarger][kRootHolder] = static_cast<NodeNumber>(first);
     parents[first] = kRootHolder;
-    tops[Bucket(kFirstWriteIndex)] = static_cast<NodeNumber>(first);
+    Top<kPair>(Bucket(kFirstWriteIndex)) = static_cast<NodeNumber>(first);
+    Top<kFirstByte>(Bucket(kFirstWriteIndex)) = static_cast<NodeNumber>(first);
 
     uint32_t r = kFirstWriteIndex;
     uint32_t length = 0;
@@ -362,7 +368,8 @@ class Encoder {
     return true;
   }
 
-  // The walk down from the top of x's bucket, as the reference coder walks from the root.
+  // The walk down from the top of x's bucket, or of its first byte, as the reference coder
+  // walks from the root.
   //
   // Every node below the last one the walk went right at and the last one it went left at lies
   // between them in the tree's order, so it shares with x at least the bytes both of them
@@ -370,8 +377,10 @@ class Encoder {
   // is equal. The children's words are read while the node itself is compared, so that the
   // walk waits on one memory access a step rather than on two in a row.
   void InsertFromTop(uint32_t x, uint32_t& length, uint32_t& position) {
-    const NodeNumber top = tops[Bucket(x)];
-    uint32_t t = top != kNone ? top : links[kLarger][kRootHolder];
+    const uint32_t bucket = Bucket(x);
+    uint32_t t = Top<kPair>(bucket);
+    if (t == kNone) t = Top<kFirstByte>(bucket);
+    if (t == kNone) t = links[kLarger][kRootHolder];
     const uint8_t* const key = &window[x];
     uint32_t best = 0;
     uint32_t found = kNone;
@@ -449,8 +458,9 @@ class Encoder {
     parents[n] = static_cast<NodeNumber>(parent);
     links[kSmaller][n] = kNone;
     links[kLarger][n] = kNone;
-    NodeNumber& top = tops[Bucket(x)];
-    if (top == kNone) top = n;
+    const uint32_t bucket = Bucket(x);
+    for (NodeNumber* top : {&Top<kPair>(bucket), &Top<kFirstByte>(bucket)})
+      if (*top == kNone) *top = n;
     before[x] = static_cast<NodeNumber>(smaller);
     after[x] = static_cast<NodeNumber>(larger);
     after[smaller] = static_cast<NodeNumber>(x);
@@ -472,38 +482,63 @@ class Encoder {
     if (smaller == kNone || larger == kNone) {
       const uint32_t child = larger == kNone ? smaller : larger;
       Splice(m, child);
-      if (tops[bucket] == m) tops[bucket] = TopmostBelow(child, bucket);
+      HandDownTop<kPair>(m, child, bucket);
+      HandDownTop<kFirstByte>(m, child, bucket);
       FreeNode(m);
       return;
     }
     const uint32_t s = nodes[sPlace];
     const uint32_t sBucket = Bucket(sPlace);
-    // The nodes from m's smaller child down to s rise above s's bucket once s's string moves up
-    // into m: when the topmost node of that bucket is among them, or s itself, m becomes it.
-    if (sBucket != bucket) {
-      for (uint32_t w = smaller;; w = links[kLarger][w]) {
-        if (tops[sBucket] == w) {
-          tops[sBucket] = static_cast<NodeNumber>(m);
-          break;
-        }
-        if (w == s) break;
-      }
-    }
+    RaiseTop<kPair>(m, s, bucket, sBucket);
+    RaiseTop<kFirstByte>(m, s, bucket, sBucket);
     Splice(s, links[kSmaller][s]);
     FreeNode(s);
     places[m] = static_cast<NodeNumber>(sPlace);
     nodes[sPlace] = static_cast<NodeNumber>(m);
-    if (sBucket != bucket && tops[bucket] == m) tops[bucket] = TopmostBelow(m, bucket);
+    HandDownTop<kPair>(m, m, bucket);
+    HandDownTop<kFirstByte>(m, m, bucket);
   }
 
-  // The topmost node of the bucket under node t, or none.
-  NodeNumber TopmostBelow(uint32_t t, uint32_t bucket) const {
+  // Once node below holds the place in the tree where m held the string that left: if m was
+  // the top of that string's bucket, the top is now the topmost node of the bucket under below,
+  // below itself when it holds a string of the bucket.
+  template <uint32_t Shift>
+  void HandDownTop(uint32_t m, uint32_t below, uint32_t bucket) {
+    NodeNumber& top = Top<Shift>(bucket);
+    if (top == m) top = TopmostBelow<Shift>(below, bucket >> Shift);
+  }
+
+  // Before s's string moves up into m: the nodes from m's smaller child down to s rise above
+  // s's bucket, so when the top of that bucket is among them, or s itself, m becomes it.
+  template <uint32_t Shift>
+  void RaiseTop(uint32_t m, uint32_t s, uint32_t bucket, uint32_t sBucket) {
+    if ((sBucket >> Shift) == (bucket >> Shift)) return;
+    NodeNumber& top = Top<Shift>(sBucket);
+    for (uint32_t w = links[kSmaller][m];; w = links[kLarger][w]) {
+      if (top == w) {
+        top = static_cast<NodeNumber>(m);
+        return;
+      }
+      if (w == s) return;
+    }
+  }
+
+  // The topmost node of bucket b under node t, or none.
+  template <uint32_t Shift>
+  NodeNumber TopmostBelow(uint32_t t, uint32_t b) const {
     while (t != kNone) {
-      const uint32_t here = Bucket(places[t]);
-      if (here == bucket) break;
-      t = links[here < bucket ? kLarger : kSmaller][t];
+      const uint32_t here = Bucket(places[t]) >> Shift;
+      if (here == b) break;
+      t = links[here < b ? kLarger : kSmaller][t];
     }
     return static_cast<NodeNumber>(t);
+  }
+
+  // The topmost node of the strings that share a bucket's two bytes, or only its first byte.
+  template <uint32_t Shift>
+  NodeNumber& Top(uint32_t bucket) {
+    if constexpr (Shift == kPair) return tops[bucket];
+    else return firstTops[bucket >> Shift];
   }
 
   // Which link of parent holds child: picked as an index, not by a branch, since either is as
@@ -558,8 +593,10 @@ class Encoder {
   std::array<NodeNumber, kWindowSize> after;
   // The node that holds each position's string, or none.
   std::array<NodeNumber, kWindowSize> nodes;
-  // The topmost node of each bucket, or none when no string of the window starts with it.
+  // The topmost node of each bucket, or none when no string of the window starts with it, and
+  // of each first byte.
   std::array<NodeNumber, kBuckets> tops;
+  std::array<NodeNumber, (kBuckets >> kFirstByte)> firstTops;
   // Nodes given back, to be used again, and the lowest node number never used.
   std::array<NodeNumber, kWindowSize> spare;
   uint32_t spareCount = 0;
