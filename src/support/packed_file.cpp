@@ -118,6 +118,26 @@ constexpr auto kPhases = [] {
   return phases;
 }();
 
+// Writes length bytes, 8 to 17, that repeat the d bytes of period, d below 8, as whole words:
+// the period is gathered once into a register and each word is it turned to the word's phase
+// and doubled up to eight bytes. Words overlap rather than reach past the match, so that what
+// follows it stays untouched. Little-endian only: the first byte goes lowest.
+void RepeatPeriod(uint8_t* to, const uint8_t* period, uint32_t d, std::size_t length) {
+  uint64_t gathered = 0;
+  for (uint32_t i = 0; i < d; ++i) gathered |= uint64_t{period[i]} << (8 * i);
+  const uint32_t bits = 8 * d;
+  const uint64_t mask = (uint64_t{1} << bits) - 1;
+  const auto word = [&](std::size_t offset) {
+    const uint32_t turn = 8 * kPhases[d][offset];
+    uint64_t w = turn == 0 ? gathered : ((gathered >> turn) | (gathered << (bits - turn))) & mask;
+    for (uint32_t filled = bits; filled < 64; filled *= 2) w |= w << filled;
+    std::memcpy(to + offset, &w, sizeof w);
+  };
+  word(0);
+  if (length > 16) word(8);
+  word(length - 8);
+}
+
 // The window is the output itself: window index j holds the byte last produced at output index
 // o with (o + 1) mod 4096 = j, or zero before anything was produced there. A match at window
 // position p thus starts `distance` bytes back, 4096 when p is the write index itself.
@@ -141,10 +161,19 @@ std::size_t Decode(BitReader& reader, uint8_t* output, std::size_t n) {
       CopyShort(to, to - distance, length);
     } else if (distance <= produced) {
       // The match overlaps the bytes it makes, so they repeat the distance bytes before it:
-      // each is read from those, never from one just written, which would wait on that store.
+      // they are made from those, never read back from one just written, which would wait on
+      // that store.
       const uint8_t* const period = to - distance;
-      const std::array<uint8_t, kLookAhead>& phase = kPhases[distance];
-      for (std::size_t i = 0; i < length; ++i) to[i] = period[phase[i]];
+      if (distance >= 8) {
+        // The period is at least half the match: it, then its start once more.
+        CopyShort(to, period, distance);
+        CopyShort(to + distance, period, length - distance);
+      } else if (length >= 8 && std::endian::native == std::endian::little) {
+        RepeatPeriod(to, period, static_cast<uint32_t>(distance), length);
+      } else {
+        const std::array<uint8_t, kLookAhead>& phase = kPhases[distance];
+        for (std::size_t i = 0; i < length; ++i) to[i] = period[phase[i]];
+      }
     } else {
       // Before the first byte of the output the window holds zeros.
       for (std::size_t i = produced; i < produced + length; ++i)
