@@ -129,7 +129,7 @@ void RepeatPeriod(uint8_t* to, const uint8_t* period, uint32_t d, std::size_t le
   const uint64_t mask = (uint64_t{1} << bits) - 1;
   const auto word = [&](std::size_t offset) {
     const uint32_t turn = 8 * kPhases[d][offset];
-    uint64_t w = turn == 0 ? gathered : ((gathered >> turn) | (gathered << (bits - turn))) & mask;
+    uint64_t w = ((gathered >> turn) | (gathered << (bits - turn))) & mask;
     for (uint32_t filled = bits; filled < 64; filled *= 2) w |= w << filled;
     std::memcpy(to + offset, &w, sizeof w);
   };
@@ -403,8 +403,8 @@ class Encoder {
   // Every node below the last one the walk went right at and the last one it went left at lies
   // between them in the tree's order, so it shares with x at least the bytes both of them
   // share. A step thus compares one word starting there, and reads only the rest when that word
-  // is equal. The children's words are read while the node itself is compared, so that the
-  // walk waits on one memory access a step rather than on two in a row.
+  // is equal. The children's positions and words are read while the node itself is compared,
+  // so that a step does not also wait on the node's links after its comparison.
   void InsertFromTop(uint32_t x, uint32_t& length, uint32_t& position) {
     const uint32_t bucket = Bucket(x);
     uint32_t t = Top<kPair>(bucket);
